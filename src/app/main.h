@@ -67,6 +67,8 @@ public:
     void updateGui_meas(const session::Measurement &measurement);
     void updateGui(const QString &message);
     void recording_problem(const session::RecordingProblem &problem);
+    // Rows and journal lines not yet on the database server, in the status bar while there are any.
+    void show_server_waiting(std::int64_t waiting);
     void on_comm_error(long long wParam, long long lParam);
 
     void read_memory_image(bool show);
@@ -87,6 +89,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    std::int64_t f_server_waiting = 0;
+
     // Re-addressing workflow.
     void change_address_ActionExecute();
     void new_slaveaddr_comboSelect(int index);

@@ -4,10 +4,14 @@
 #include "app/new_address_group.h"
 #include "app/readdress_journal_flow.h"
 #include "app/readdress_run.h"
+#include "services/settings/window_text.h"
 
+#include <QLocale>
 #include <QTimer>
 #include <type_traits>
 #include <utility>
+
+using window_text::tr_;
 
 void Tmain_Form::show_record(const session::Record &record)
 {
@@ -48,6 +52,10 @@ void Tmain_Form::show_record(const session::Record &record)
                 recording_problem(r);
             else if constexpr (std::is_same_v<R, session::RunsRemoved>)
                 fLog->addEvent(catDB, r.ok ? lNormal : lError, r.text);
+            else if constexpr (std::is_same_v<R, session::ServerReachable>)
+                fLog->addEvent(catDB, r.reachable ? lNormal : lError, r.text);
+            else if constexpr (std::is_same_v<R, session::ServerWaiting>)
+                show_server_waiting(r.waiting);
         },
         record);
 }
@@ -61,4 +69,12 @@ void Tmain_Form::procedure_ended(const session::ProcedureEnded &ended)
     f_readdress_run->ended(ended);
     if (std::exchange(f_close_after_procedure, false))
         QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void Tmain_Form::show_server_waiting(std::int64_t waiting)
+{
+    f_server_waiting = waiting;
+    ui->status_server_Panel->setVisible(waiting > 0);
+    ui->status_server_label->setText(
+        tr_("server_rows_waiting", "%1 waiting for the server").arg(QLocale().toString(qlonglong(waiting))));
 }

@@ -20,6 +20,7 @@
 #include "app/recorded_runs_flow.h"
 #include "app/readdress_run.h"
 #include "app/settings_command.h"
+#include "services/settings/password_store.h"
 #include "app/status_bar.h"
 #include "services/dialogs/themes.h"
 #include "views/chart/chart_picture_save.h"
@@ -74,6 +75,11 @@ Tmain_Form::Tmain_Form(QWidget *parent)
     // A settings file that refuses writes is told once; the Settings command and the log viewer.
     f_settings = std::make_unique<TSettingsCommand>(*this, *ui->setting_Action, *fIni, *fLog, *fSession,
                                                     fWindows.options, fWindows.table, [this] { translateGui(); });
+    if (!fIni->Get_dbHost().trimmed().isEmpty()) {
+        TPasswordStore passwords;
+        passwords.setNoteReporter([log](const QString &note) { log->addEvent(catDB, lNormal, note); });
+        f_settings->apply_server(passwords);
+    }
     log_header::write(*fLog, *fWorkingDirHandler);
 
     f_new_address = std::make_unique<TNewAddressGroup>(f_new_address_list, f_selected_addr, *ui->new_slaveaddr_combo,

@@ -103,6 +103,7 @@ void Tmain_Form::translateGui()
     f_journal->action().setText(tr_("readdr_journal", "Re-addressing journal…"));
     ui->monitor->translateCaptions();
     update_status_Gui(fSession->transmitter());
+    show_server_waiting(f_server_waiting);
 
     // The other windows follow, open or hidden; each takes its texts itself. The options dialog
     // does so whenever it is shown.

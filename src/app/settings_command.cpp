@@ -2,6 +2,7 @@
 
 #include "services/settings/IniHandler.h"
 #include "session/session.h"
+#include "session/server_settings.h"
 #include "services/utils/ZUtils.h"
 #include "services/log/logFile.h"
 #include "services/log/logFileForm.h"
@@ -80,6 +81,7 @@ void TSettingsCommand::execute()
 
         // Applied at every OK: runs beyond limits made tighter go at once.
         f_session.set_retention(f_ini.Get_dbRetentionDays(), f_ini.Get_dbRetentionMB());
+        apply_server(options->passwordStore());
 
         const int level = options->Get_log_index();
         if (level >= lNormal && level <= lDebug) {
@@ -90,4 +92,24 @@ void TSettingsCommand::execute()
         // The settings file refused a write; what follows it is not done.
         TmsgDialog::createDialog(QString::fromLocal8Bit(e.what()), mtError, {mbOk});
     }
+}
+
+void TSettingsCommand::apply_server(TPasswordStore &passwords)
+{
+    const std::optional<server_failure::Params> server = server_settings::read(f_ini, passwords);
+    // An unchanged server keeps its forwarder and what it was doing.
+    const std::optional<server_failure::Params> &now = f_session.server();
+    const auto same = [](const server_failure::Params &a, const server_failure::Params &b) {
+        return a.type == b.type && a.host == b.host && a.port == b.port && a.database == b.database &&
+               a.user == b.user && a.password == b.password && a.timeoutSeconds == b.timeoutSeconds &&
+               a.requireTls == b.requireTls;
+    };
+    if (server.has_value() == now.has_value() && (!server || same(*server, *now)))
+        return;
+    f_session.set_server(server, server_settings::bench());
+    if (server)
+        f_log.addEvent(catDB, lNormal,
+                       QStringLiteral("Recorded runs and the journal are forwarded to database %1 on %2:%3.")
+                           .arg(server->database, server->host)
+                           .arg(server->port));
 }

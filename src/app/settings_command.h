@@ -8,6 +8,7 @@ class QAction;
 class QWidget;
 class TIniHandler;
 class TLogFile;
+class TPasswordStore;
 class Toption_Form;
 class Ttable_form;
 class TSession;
@@ -21,6 +22,9 @@ public:
                      Toption_Form *const &options, Ttable_form *const &table, std::function<void()> translate);
 
     void execute();
+    // Forwards the runs to the database server of the settings, or to none; the store that
+    // holds the password; the window's start makes one of its own.
+    void apply_server(TPasswordStore &passwords);
 
 private:
     void hook_write_failures();

@@ -25,6 +25,7 @@ struct Options {
     bool record = false;  // measure: each measurement goes to the file of recorded runs too
     QString run;          // runs export: the run's number or uid
     QString csv;          // runs export: the file to write
+    bool server = false;  // runs: the database server's runs instead of this computer's
 };
 
 int scan(const Options &o);
@@ -40,5 +41,10 @@ int journal(const Options &o);
 // The recorded runs, newest first; with a run, that run written to a file in the table
 // window's export format. No adapter needed.
 int runs(const Options &o);
+// Forwards what the database server lacks of the recorded runs and the journal; Failed when no
+// server is set or it cannot be reached.
+int sync(const Options &o);
+// The runs the database server holds, of every bench, newest first.
+int server_runs(const Options &o);
 
 } // namespace cli_commands

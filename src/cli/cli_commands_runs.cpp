@@ -173,6 +173,8 @@ void MeasureRecording::add(const QDateTime &time, unsigned pressure_raw, unsigne
 
 int runs(const Options &o)
 {
+    if (o.server)
+        return server_runs(o);
     if (!o.run.isEmpty())
         return export_run(o);
     if (TRunDatabase::file_version(runs_file()) == 0)

@@ -40,6 +40,7 @@ enum class Kind {
     Recording,      // the file of recorded runs cannot be written or read
     NoRun,          // no recorded run has the number or uid given
     Export,         // the export file cannot be written
+    Server,         // no database server is set, or it cannot be reached or refuses
 };
 const char *kind_name(Kind kind);
 

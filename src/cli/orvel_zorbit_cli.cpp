@@ -30,7 +30,7 @@ struct Command {
     bool measures; // --count, --interval
     std::function<int(const Options &)> run;
     Uses adapter = Uses::One;
-    bool exports = false; // `export RUN --csv FILE`
+    bool exports = false; // `export RUN --csv FILE`, `--server`
 };
 
 // In the order of a transmitter's way through production, which the overview keeps.
@@ -66,8 +66,13 @@ const std::vector<std::pair<QString, Command>> &commands()
           false, false, false, false, false, cli_commands::journal, Uses::None}},
         {QStringLiteral("runs"),
          {"The recorded runs, newest first: start, end, transmitter and number of measurements. "
-          "'runs export RUN --csv FILE' writes run RUN (its number or uid) to FILE as the table window saves it.",
+          "'runs export RUN --csv FILE' writes run RUN (its number or uid) to FILE as the table window saves it; "
+          "'runs --server' lists the runs of every bench on the database server.",
           false, false, false, false, false, cli_commands::runs, Uses::None, true}},
+        {QStringLiteral("sync"),
+         {"Sends the database server set in the window's options what it lacks of the recorded runs and the "
+          "journal, and tells how much went and how much waits. Fails when the server cannot be reached.",
+          false, false, false, false, false, cli_commands::sync, Uses::None}},
         {QStringLiteral("adapters"),
          {"Every IO-Warrior adapter attached: serial number, product id and whether it is an IO-Warrior 56.",
           false, false, false, false, false, cli_commands::adapters, Uses::All}},
@@ -184,6 +189,8 @@ int main(int argc, char *argv[])
                                  QStringLiteral("export: the file to write, tab-separated as the table window saves "
                                                 "it; replaced only once it is complete."),
                                  QStringLiteral("FILE"));
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QStringLiteral("The runs on the database server, of every bench."));
     const QCommandLineOption verbose({QStringLiteral("v"), QStringLiteral("verbose")},
                                      QStringLiteral("Writes each report to the adapter (>>) and from it (<<) in "
                                                     "hexadecimal, and the log lines, on standard error."));
@@ -212,6 +219,7 @@ int main(int argc, char *argv[])
                                                     "file --csv."),
                                      QStringLiteral("[export RUN]"));
         parser.addOption(csv);
+        parser.addOption(server);
     }
     if (!parser.parse(args))
         return usage(parser.errorText());
@@ -238,6 +246,9 @@ int main(int argc, char *argv[])
     }
 
     o.json = parser.isSet(json);
+    o.server = command.exports && parser.isSet(server);
+    if (o.server && !o.run.isEmpty())
+        return usage(QStringLiteral("--server lists runs; export takes them from this computer"));
     o.yes = command.confirms && parser.isSet(yes);
     o.verbose = command.adapter != Uses::None && parser.isSet(verbose);
     if (command.adapter == Uses::One && parser.isSet(serial)) {

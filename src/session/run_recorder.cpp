@@ -120,6 +120,12 @@ void TRunRecorder::tell_removed(bool ok, const QList<std::int64_t> &removed, con
     f_main.postCall([this, ok, removed, text] { emit runs_removed(ok, removed, text); });
 }
 
+void TRunRecorder::set_on_commit(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> hold(f_lock);
+    f_on_commit = std::move(hook);
+}
+
 void TRunRecorder::writer()
 {
     std::deque<Command> backlog;
@@ -137,7 +143,15 @@ void TRunRecorder::writer()
         hold.unlock();
 
         QString why;
-        const bool written = backlog.empty() || write(backlog, why);
+        const bool wrote = !backlog.empty();
+        const bool written = !wrote || write(backlog, why);
+        if (wrote && written) {
+            hold.lock();
+            const std::function<void()> hook = f_on_commit;
+            hold.unlock();
+            if (hook)
+                hook();
+        }
         if (!written && !failing)
             tell(false, QStringLiteral("Recording to %1 stopped: %2. The run goes on; its measurements are kept "
                                        "and written to the file once it can be written again.")

@@ -5,7 +5,7 @@
 // whole, once writing works again. The writer also removes the oldest runs by the retention
 // limits, never the run it records nor one open in a window.
 // Threading: the public functions belong to the thread that made the recorder (the main thread),
-// but for set_open_runs, which any thread may call; the signals are emitted on the main thread.
+// but for set_open_runs and set_on_commit, which any thread may call; the signals are emitted on the main thread.
 // The writer thread shares only what is under the lock.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <variant>
@@ -46,6 +47,8 @@ public:
     void set_retention(int days, int megabytes);
     // The runs open in a window, which retention leaves alone.
     void set_open_runs(const QList<std::int64_t> &runs);
+    // Called on the writer's thread after each commit of rows, ends or runs; any thread sets it.
+    void set_on_commit(std::function<void()> hook);
 
 signals:
     // `ok` false: the file cannot be written, told once until it works again; `ok` true: it
@@ -98,6 +101,7 @@ private:
     Retention f_retention;
     bool f_retain = false; // asked for by a change of the limits
     QList<std::int64_t> f_open_runs;
+    std::function<void()> f_on_commit;
 
     // Main thread.
     bool f_running = false;

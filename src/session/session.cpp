@@ -2,6 +2,7 @@
 // reads the command line and the window make while no worker runs.
 #include "session/session.h"
 
+#include "session/run_forwarder.h"
 #include "session/run_recorder.h"
 
 #include "session/adapter_handover.h"
@@ -48,6 +49,7 @@ TSession::~TSession()
 void TSession::set_recording_folder(const QString &folder)
 {
     record_end();
+    f_forwarder.reset();
     f_recorder.reset();
     if (folder.isEmpty())
         return;
@@ -61,6 +63,7 @@ void TSession::set_recording_folder(const QString &folder)
     f_recorder->set_open_runs(f_open_runs);
     if (f_retention_days > 0 || f_retention_megabytes > 0)
         f_recorder->set_retention(f_retention_days, f_retention_megabytes);
+    forward();
 }
 
 void TSession::set_retention(int days, int megabytes)

@@ -9,6 +9,7 @@
 #include "session/scan_Thread.h"
 #include "session/session_records.h"
 #include "session/worker_gui.h"
+#include "services/recording/server_failure.h"
 #include "transmitter/OrvelHandler.h"
 
 #include <QObject>
@@ -19,6 +20,7 @@
 #include <optional>
 
 class TAdapterHandover;
+class TRunForwarder;
 class TRunRecorder;
 
 class TSession : public QObject, private TWorkerGui
@@ -37,7 +39,12 @@ public:
 
     void set_digits(int pressure, int temperature);
     // Where the journal of the procedures goes; the data folder's by default.
-    void set_journal_folder(const QString &folder) { f_journal_folder = folder; }
+    void set_journal_folder(const QString &folder)
+    {
+        f_journal_folder = folder;
+        if (f_forwarder)
+            forward();
+    }
     const QString &journal_folder() const { return f_journal_folder; }
     void set_confirm(Confirm confirm) { f_confirm = std::move(confirm); }
     // Every run from now on is recorded in the file of runs in `folder`; empty: none is.
@@ -52,6 +59,10 @@ public:
     void set_open_runs(const QList<std::int64_t> &runs);
     // The run's next measurement starts a new line (the chart was cleared).
     void mark_break();
+    // From now on every recorded run and journal line is also forwarded to this database server,
+    // in the background, under the name `bench`; none: nothing is. Kept for a recorder made later.
+    void set_server(const std::optional<server_failure::Params> &server, const QString &bench);
+    const std::optional<server_failure::Params> &server() const { return f_server; }
 
     // --- With workers (the window). Each request waits until the adapter is free; the last
     // request wins.
@@ -171,6 +182,8 @@ private:
     void scan_again();
     void record_start(const QDateTime &started);
     void record_end();
+    // session_server.cpp: a forwarder for the recorder and server of the moment.
+    void forward();
 
     std::unique_ptr<T_Orvel_Handler> fOwnHandler;
     T_Orvel_Handler *fOrvel_Handler = nullptr;
@@ -209,4 +222,7 @@ private:
     int f_retention_days = 0;
     int f_retention_megabytes = 0;
     QList<std::int64_t> f_open_runs;
+    std::optional<server_failure::Params> f_server;
+    QString f_bench;
+    std::unique_ptr<TRunForwarder> f_forwarder; // after the recorder: goes first
 };

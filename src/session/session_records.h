@@ -152,8 +152,19 @@ struct RunsRemoved {
     QString text;
 };
 
+// The database server was lost (`reachable` false) or found again; `text` is the log's line.
+struct ServerReachable {
+    bool reachable = false;
+    QString text;
+};
+
+// Rows and journal lines waiting for the database server.
+struct ServerWaiting {
+    std::int64_t waiting = 0;
+};
+
 using Record = std::variant<BusFound, IdentityRead, StatusRead, MemoryRead, ScanFailed, Measurement, MeasurementFailed,
                             RunStarted, RunEnded, WorkerFailed, ProcedureStarted, ProcedureStep, ProcedureEnded,
-                            ProcedureNotStarted, RecordingProblem, RunsRemoved>;
+                            ProcedureNotStarted, RecordingProblem, RunsRemoved, ServerReachable, ServerWaiting>;
 
 } // namespace session

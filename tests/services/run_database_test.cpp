@@ -225,7 +225,7 @@ void overwrite(const QString &path, qint64 at, const QByteArray &with)
 }
 
 const RefusedCase RefusedCases[] = {
-    {"NewerSchema", [](const QString &p) { raw_exec(p, "PRAGMA user_version=2"); }, "newer version"},
+    {"NewerSchema", [](const QString &p) { raw_exec(p, "PRAGMA user_version=99"); }, "newer version"},
     {"NotADatabase",
      [](const QString &p) {
          QByteArray noise(8192, '\0');

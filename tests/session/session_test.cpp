@@ -61,6 +61,11 @@ struct Describe {
         return (r.ok ? QStringLiteral("recording again ") : QStringLiteral("recording failed ")) + r.text;
     }
     QString operator()(const session::RunsRemoved &r) const { return QStringLiteral("runs removed ") + r.text; }
+    QString operator()(const session::ServerReachable &r) const { return QStringLiteral("server ") + r.text; }
+    QString operator()(const session::ServerWaiting &r) const
+    {
+        return QStringLiteral("server waiting %1").arg(r.waiting);
+    }
     QString operator()(const session::ProcedureNotStarted &r) const
     {
         return r.why == session::ProcedureNotStarted::Why::AdapterInUse ? QStringLiteral("not started: adapter in use")

@@ -1,5 +1,7 @@
 #include "services/recording/run_database.h"
 
+#include "services/recording/run_database_statement.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -9,48 +11,9 @@
 using run_database::Row;
 using run_database::Run;
 
+using run_database::Statement;
+
 namespace {
-
-// A prepared statement, finalised however the caller leaves.
-class Statement
-{
-public:
-    Statement(sqlite3 *db, const char *sql) { f_rc = sqlite3_prepare_v2(db, sql, -1, &f_stmt, nullptr); }
-    ~Statement() { sqlite3_finalize(f_stmt); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-
-    bool ok() const { return f_rc == SQLITE_OK; }
-    void bind(int i, std::int64_t v) { sqlite3_bind_int64(f_stmt, i, v); }
-    void bind(int i, double v) { sqlite3_bind_double(f_stmt, i, v); }
-    void bind(int i, const QString &v)
-    {
-        const QByteArray utf8 = v.toUtf8();
-        sqlite3_bind_text(f_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    }
-    void bind_time(int i, const QDateTime &t)
-    {
-        if (t.isValid())
-            bind(i, std::int64_t(t.toMSecsSinceEpoch()));
-        else
-            sqlite3_bind_null(f_stmt, i);
-    }
-    int step() { return sqlite3_step(f_stmt); }
-    void reset() { sqlite3_reset(f_stmt); }
-    std::int64_t integer(int i) const { return sqlite3_column_int64(f_stmt, i); }
-    double real(int i) const { return sqlite3_column_double(f_stmt, i); }
-    bool null(int i) const { return sqlite3_column_type(f_stmt, i) == SQLITE_NULL; }
-    QString text(int i) const
-    {
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(f_stmt, i)),
-                                 sqlite3_column_bytes(f_stmt, i));
-    }
-    QDateTime time(int i) const { return null(i) ? QDateTime() : QDateTime::fromMSecsSinceEpoch(integer(i)); }
-
-private:
-    sqlite3_stmt *f_stmt = nullptr;
-    int f_rc = SQLITE_ERROR;
-};
 
 // Each step brings a file of that version to the next one; a new version adds a step and never
 // changes an old one.
@@ -82,6 +45,19 @@ const char *const MigrationSteps[run_database::SchemaVersion] = {
     " run INTEGER NOT NULL,"
     " n INTEGER NOT NULL,"
     " PRIMARY KEY (run, n)) WITHOUT ROWID;",
+    // 1 → 2: what each database server holds, by run uid (an id may come again once its run
+    // was removed).
+    "CREATE TABLE forwarded ("
+    " server TEXT NOT NULL,"
+    " run_uid TEXT NOT NULL,"
+    " rows INTEGER NOT NULL,"
+    " ended INTEGER NOT NULL,"
+    " PRIMARY KEY (server, run_uid)) WITHOUT ROWID;"
+    "CREATE TABLE forwarded_journal ("
+    " server TEXT NOT NULL,"
+    " journal TEXT NOT NULL,"
+    " bytes INTEGER NOT NULL,"
+    " PRIMARY KEY (server, journal)) WITHOUT ROWID;",
 };
 
 constexpr int HeaderSize = 100;
@@ -349,32 +325,16 @@ QList<Run> TRunDatabase::runs(QString *error)
         if (s.ok() && s.step() == SQLITE_ROW && s.integer(2) > 0)
             bytes_per_row = double(s.integer(0)) * double(s.integer(1)) / double(s.integer(2));
     }
-    Statement s(f_db, "SELECT id, uid, started_ms, ended_ms, address, product_code, range_min, range_max, "
-                      "pressure_mode, calibration_date, adapter_serial, interval_ms, program_version, row_count, "
-                      "(SELECT t_ms FROM rows WHERE run = runs.id ORDER BY n DESC LIMIT 1) "
-                      "FROM runs ORDER BY started_ms DESC, id DESC");
+    const QByteArray sql = QByteArrayLiteral("SELECT ") + run_database::RunColumns +
+                           " FROM runs ORDER BY started_ms DESC, id DESC";
+    Statement s(f_db, sql.constData());
     if (!s.ok()) {
         if (error)
             *error = error_text("list runs");
         return out;
     }
     while (s.step() == SQLITE_ROW) {
-        Run r;
-        r.id = s.integer(0);
-        r.uid = s.text(1);
-        r.started = s.time(2);
-        r.ended = s.time(3);
-        r.address = int(s.integer(4));
-        r.product_code = s.text(5);
-        r.range_min = s.real(6);
-        r.range_max = s.real(7);
-        r.pressure_mode = int(s.integer(8));
-        r.calibration_date = s.text(9);
-        r.adapter_serial = s.text(10);
-        r.interval_ms = int(s.integer(11));
-        r.program_version = s.text(12);
-        r.rows = s.integer(13);
-        r.last_ms = s.null(14) ? -1 : s.integer(14);
+        Run r = run_database::run_at(s);
         r.bytes = std::int64_t(bytes_per_row * double(r.rows));
         out << r;
     }
@@ -444,7 +404,8 @@ QString TRunDatabase::remove(std::int64_t run)
         return QStringLiteral("not open");
     if (QString why = exec("BEGIN IMMEDIATE"); !why.isEmpty())
         return why;
-    for (const char *sql : {"DELETE FROM rows WHERE run = ?", "DELETE FROM breaks WHERE run = ?",
+    for (const char *sql : {"DELETE FROM forwarded WHERE run_uid = (SELECT uid FROM runs WHERE id = ?)",
+                            "DELETE FROM rows WHERE run = ?", "DELETE FROM breaks WHERE run = ?",
                             "DELETE FROM runs WHERE id = ?"}) {
         Statement s(f_db, sql);
         if (!s.ok())

@@ -18,7 +18,7 @@ struct sqlite3;
 namespace run_database {
 
 // The schema this program writes; files of an older one are brought up to it.
-constexpr int SchemaVersion = 1;
+constexpr int SchemaVersion = 2;
 // The file in the recording folder.
 constexpr const char *FileName = "runs.sqlite";
 
@@ -46,6 +46,13 @@ struct Row {
     std::int64_t t_ms = 0; // since the run's start
     std::uint16_t pressure_raw = 0;
     std::uint16_t temperature_raw = 0;
+};
+
+// What a database server still lacks of a run.
+struct Unsent {
+    Run run;
+    bool head_sent = false;       // the server has the run itself
+    std::int64_t rows_sent = 0;   // and its rows 0 … rows_sent - 1
 };
 
 } // namespace run_database
@@ -93,6 +100,20 @@ public:
     // take at most `megabytes` (0: no limit); never one of `keep`. Returns the removed ids.
     QList<std::int64_t> apply_retention(int days, int megabytes, const QList<std::int64_t> &keep,
                                         const QDateTime &now, QString *error = nullptr);
+
+    // --- Forwarding to a database server, which `server` names; each server has its own progress.
+    // The runs the server lacks something of, oldest first.
+    QList<run_database::Unsent> unsent(const QString &server, QString *error = nullptr);
+    // The run's rows from number `from` on, at most `limit`, and the breaks among them.
+    QString read_rows(std::int64_t run, std::int64_t from, std::size_t limit, std::vector<run_database::Row> &rows,
+                      std::vector<std::int64_t> &breaks);
+    // The server holds the run, its first `rows` rows and, when `ended`, its end.
+    QString mark_sent(const QString &server, const QString &uid, std::int64_t rows, bool ended);
+    // The rows the server lacks.
+    std::int64_t rows_unsent(const QString &server, QString *error = nullptr);
+    // How much of the journal file `journal` the server holds, in bytes from its start.
+    std::int64_t journal_sent(const QString &server, const QString &journal, QString *error = nullptr);
+    QString mark_journal_sent(const QString &server, const QString &journal, std::int64_t bytes);
 
     // SQLite's integrity check; "ok" for a sound file.
     QString integrity_check();

@@ -65,20 +65,6 @@ Kind fromText(const QString &text)
     return Kind::Other;
 }
 
-QString driverFor(const QString &type)
-{
-    const QString t = type.trimmed().toLower();
-    if (t == QLatin1String("mysql") || t == QLatin1String("mariadb"))
-        return QStringLiteral("QMYSQL");
-    return {};
-}
-
-Outcome failed(const QSqlError &error)
-{
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return {classify(error.nativeErrorCode(), text), text, {}};
-}
-
 // One prepared question; its first row's column `column`, or the failure.
 bool ask(QSqlDatabase &db, const QString &statement, int column, QString &answer, Outcome &failure)
 {
@@ -140,6 +126,25 @@ Outcome talk(QSqlDatabase &db, const Params &params, Tls tls)
 
 } // namespace
 
+QString driver(const QString &type)
+{
+    const QString t = type.trimmed().toLower();
+    if (t == QLatin1String("mysql") || t == QLatin1String("mariadb"))
+        return QStringLiteral("QMYSQL");
+    return {};
+}
+
+Outcome failed(const QSqlError &error)
+{
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return {classify(error.nativeErrorCode(), text), text, {}};
+}
+
+Outcome connect(QSqlDatabase &db, const Params &params)
+{
+    return talk(db, params, params.requireTls ? Tls::Verified : Tls::Off);
+}
+
 Kind classify(const QString &nativeCode, const QString &text)
 {
     bool isNumber = false;
@@ -185,16 +190,16 @@ Kind classify(const QString &nativeCode, const QString &text)
 
 Outcome probe(const Params &params)
 {
-    const QString driver = driverFor(params.type);
-    if (driver.isEmpty() || !QSqlDatabase::isDriverAvailable(driver))
-        return {Kind::NoDriver, driver.isEmpty() ? params.type : driver, {}};
+    const QString qtDriver = driver(params.type);
+    if (qtDriver.isEmpty() || !QSqlDatabase::isDriverAvailable(qtDriver))
+        return {Kind::NoDriver, qtDriver.isEmpty() ? params.type : qtDriver, {}};
     if (params.host.trimmed().isEmpty())
         return {Kind::HostNotFound, {}, {}};
 
-    const auto attempt = [&driver, &params](const QString &name, Tls tls) {
+    const auto attempt = [&qtDriver, &params](const QString &name, Tls tls) {
         Outcome outcome;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+            QSqlDatabase db = QSqlDatabase::addDatabase(qtDriver, name);
             outcome = talk(db, params, tls);
             db.close();
         }

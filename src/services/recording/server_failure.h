@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <functional>
 
+class QSqlDatabase;
+class QSqlError;
+
 namespace server_failure {
 
 enum class Kind {
@@ -46,6 +49,16 @@ struct Outcome {
 // The kind of a failed MySQL or MariaDB connection from the client library's error number
 // (QSqlError::nativeErrorCode) and, where the number says too little, its message.
 Kind classify(const QString &nativeCode, const QString &text);
+
+// Qt's driver name for a database type; empty for a type the program does not know.
+QString driver(const QString &type);
+
+// Opens `db`, a connection made with driver(params.type), with the time-outs of `params` and,
+// when it requires TLS, only encrypted and with the server's certificate checked.
+Outcome connect(QSqlDatabase &db, const Params &params);
+
+// A failed statement or connection as an outcome.
+Outcome failed(const QSqlError &error);
 
 // Connects with `params`, asks the server a prepared question, and disconnects. Blocks for at
 // most about the time-out per step (the host name lookup aside).
