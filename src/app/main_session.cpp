@@ -5,6 +5,7 @@
 #include "app/readdress_journal_flow.h"
 #include "app/readdress_run.h"
 #include "services/settings/window_text.h"
+#include "ui_main.h"
 
 #include <QLocale>
 #include <QTimer>

@@ -229,7 +229,7 @@ TEST_P(ExportFailures, OneLineAKindAndTheExitStatusAndNoFile)
         // The schema version in the header, as a later program leaves it.
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.seek(60));
-        file.write(QByteArray("\0\0\0\x02", 4));
+        file.write(QByteArray("\0\0\0\x63", 4));
         file.close();
     }
     const QByteArray runsBefore = bytes(runsFile());

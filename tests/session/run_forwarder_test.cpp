@@ -270,6 +270,7 @@ INSTANTIATE_TEST_SUITE_P(Logins, ForwarderRefused, ::testing::ValuesIn(RefusedCa
 // again; the log hears both, and in the end every row is there once.
 TEST_F(Forwarder, TheServerStoppedInTheMiddleOfARunGetsEveryRowOnceWhenItIsBack)
 {
+    ZORBIT_REQUIRE_MARIADB_CONTROL();
     local.close();
     TRunRecorder recorder(dir.path());
     TRunForwarder forwarder(config);

@@ -1,8 +1,7 @@
 #include "services/recording/server_database.h"
 
-#include "services/recording/server_schema.h"
-
 #include <QCryptographicHash>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -44,7 +43,8 @@ QVariant time_ms(const QDateTime &t)
 QStringList server_database::schema_statements()
 {
     static const QRegularExpression comment(QStringLiteral("--[^\n]*"));
-    QString text = QString::fromUtf8(server_schema::Text);
+    QFile file(QStringLiteral(":/server/zorbit_server.sql"));
+    QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     text.remove(comment);
     QStringList out;
     for (const QString &part : text.split(u';')) {
