@@ -58,6 +58,7 @@ TEST_F(FormGeometry, OffScreenOrOversizedComesBackOnTheScreenAtItsDesignedSize)
         const char *what;
         QByteArray stored;
         bool kept;
+        QSize designed = QSize(400, 250);
     } cases[] = {
         {"huge", "left=10\ntop=10\nwidth=40000\nheight=40000", false},
         {"largest integer", "left=10\ntop=10\nwidth=2147483647\nheight=2147483647", false},
@@ -66,6 +67,8 @@ TEST_F(FormGeometry, OffScreenOrOversizedComesBackOnTheScreenAtItsDesignedSize)
         {"negative size", "left=10\ntop=10\nwidth=-300\nheight=200", false},
         {"title bar above the screen", "left=10\ntop=-500\nwidth=300\nheight=200", false},
         {"on the screen", "left=20\ntop=30\nwidth=300\nheight=200", true},
+        {"far left, designed taller than the screen", "left=-30000\ntop=10\nwidth=300\nheight=200", false,
+         QSize(400, screen.height() + 200)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -77,18 +80,19 @@ TEST_F(FormGeometry, OffScreenOrOversizedComesBackOnTheScreenAtItsDesignedSize)
         }
         TIniHandler ini(folder, fRoot.filePath(QStringLiteral("bin")));
         TestForm form;
-        form.setGeometry(0, 0, 400, 250); // as designed
+        form.setGeometry(QRect(QPoint(0, 0), c.designed));
         ini.loadForm(&form);
         const QRect placed = form.frameGeometry();
         if (c.kept) {
             EXPECT_EQ(placed, QRect(20, 30, 300, 200));
             continue;
         }
-        EXPECT_EQ(placed.size(), QSize(400, 250));
+        EXPECT_EQ(placed.size(), c.designed.boundedTo(screen.size()));
         EXPECT_TRUE(screen.contains(placed.center())) << placed.x() << "," << placed.y();
         // Stored again as placed, so the next start is right too.
         ini.saveForm(&form);
-        EXPECT_EQ(ini.readGeometry(QStringLiteral("TestForm")).width, 400);
+        const TFormGeometry again = ini.readGeometry(QStringLiteral("TestForm"));
+        EXPECT_EQ(QSize(again.width, again.height), placed.size());
     }
 }
 

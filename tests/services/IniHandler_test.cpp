@@ -353,9 +353,30 @@ TEST(FormBounds, PlacedOnAScreenAtMostAsLargeAsTheScreens)
     };
     for (const auto &c : cases)
         EXPECT_EQ(form_bounds::placed(c.left, c.top, c.width, c.height, designed, screens, home), c.placed) << c.what;
-    // A screen smaller than the design: the window starts at the screen's corner.
+    // A screen smaller than the design: the window is as large as the screen.
     EXPECT_EQ(form_bounds::placed(-5000, 0, 300, 300, designed, {QRect(0, 0, 800, 600)}, QRect(0, 0, 800, 600)),
-              QRect(QPoint(0, 0), designed));
+              QRect(0, 0, 800, 600));
+}
+
+TEST(FormBounds, NoLargerThanALaptopScreen)
+{
+    // Above its task bar; lower than a screen the window was last on.
+    const QRect laptop(0, 0, 1366, 728);
+    struct {
+        const char *what;
+        QSize designed;
+        qint64 left, top, width, height;
+        QRect placed;
+    } cases[] = {
+        {"kept on a larger screen", {395, 560}, 100, 20, 395, 900, QRect(485, 84, 395, 560)},
+        {"kept on a larger screen, designed higher than the laptop's", {395, 760}, 100, 20, 395, 900,
+         QRect(485, 0, 395, 728)},
+        {"off the screen, designed higher than it", {395, 760}, 5000, 20, 395, 500, QRect(485, 0, 395, 728)},
+        {"off the screen, designed wider than it", {1500, 500}, 5000, 20, 395, 500, QRect(0, 114, 1366, 500)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(form_bounds::placed(c.left, c.top, c.width, c.height, c.designed, {laptop}, laptop), c.placed)
+            << c.what;
 }
 
 TEST(ColorTexts, NamesAndHexadecimal)

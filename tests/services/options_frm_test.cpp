@@ -1,106 +1,29 @@
-// The options dialog with its own settings store, and the single translator on a language folder
-// of this test.
-#include "services/settings/IniHandler.h"
-#include "services/settings/Translator.h"
-#include "services/utils/UniCodeFile.h"
-#include "services/dialogs/category_panel.h"
+// The options dialog's panels, languages, looks, numbers and log verbosity, and how it fits the
+// screen.
+#include "options_fixture.h"
 #include "dialog_driver.h"
-#include "services/dialogs/options_frm.h"
 #include "qt_printers.h"
-#include "services/dialogs/themes.h"
-#include "services/settings/password_store.h"
-#include "fake_secret_service.h"
 #include "wait_until.h"
 
-#include <QComboBox>
-#include <QDir>
-#include <QCheckBox>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
-#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
-#include <gtest/gtest.h>
-
-namespace {
-
-class Options : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(fRoot.isValid());
-        QDir root(fRoot.path());
-        ASSERT_TRUE(root.mkpath(QStringLiteral("settings")) && root.mkpath(QStringLiteral("languages")));
-        language("english.lang", {"languageName=English"});
-        language("german.lang", {"languageName=Deutsch", "options=Optionen", "style=Darstellung",
-                                 "language=Sprache", "ok=Gut", "cancel=Abbrechen", "pressure_display_group=Druck [bar]",
-                                 "temperature_display_group=Temperatur [°C]",
-                                 "number_digits=Anzahl der Nachkommastellen", "runs_retention=Aufgezeichnete Messläufe",
-                                 "database=Datenbank", "db_test=Verbindung testen"});
-        ini = std::make_unique<TIniHandler>(root.filePath(QStringLiteral("settings")), root.filePath(QStringLiteral("exe")));
-        translator = TTranslator::getInstance();
-        translator->setPath(root.filePath(QStringLiteral("languages")));
-        translator->Set_Language(QStringLiteral("english.lang"));
-        ini->Set_Language(QStringLiteral("english.lang"));
-        startLook = themes::activeName();
-        dialog = std::make_unique<Toption_Form>(nullptr, ini.get());
-        secrets = std::make_shared<FakeSecretService>();
-        dialog->setPasswordStore(std::make_unique<TPasswordStore>(secrets, 2000));
-    }
-    void TearDown() override
-    {
-        dialog.reset();
-        TTranslator::release();
-        themes::apply(startLook);
-    }
-
-    void language(const char *file, const QStringList &lines)
-    {
-        TUnicodeFile::writeLines(QDir(fRoot.path()).filePath(QStringLiteral("languages/") + QString::fromLatin1(file)),
-                                 lines, UTF16LE);
-    }
-    template <typename T>
-    T *child(const char *name) const
-    {
-        T *found = dialog->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    QString caption(const char *panel) const { return child<TCategoryPanel>(panel)->caption(); }
-    // Picks an item of a list as the user does.
-    void pick(const char *list, const QString &itemText)
-    {
-        auto *combo = child<QComboBox>(list);
-        const int index = combo->findText(itemText);
-        ASSERT_GE(index, 0) << itemText.toStdString();
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-
-    QTemporaryDir fRoot;
-    std::unique_ptr<TIniHandler> ini;
-    TTranslator *translator = nullptr; // the single one
-    std::unique_ptr<Toption_Form> dialog;
-    std::shared_ptr<FakeSecretService> secrets;
-    QString startLook;
-};
-
-} // namespace
 
 TEST_F(Options, DesignedLayoutWithDefaultCaptions)
 {
     translator->Set_Language(QStringLiteral("none.lang")); // every text at its default
     dialog->show();
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Options"));
-    EXPECT_EQ(dialog->size(), QSize(380, 760));
-    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << "fixed border";
+    EXPECT_EQ(dialog->minimumWidth(), dialog->maximumWidth()) << "only the height follows the user";
+    EXPECT_LT(dialog->minimumHeight(), dialog->maximumHeight());
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowSystemMenuHint);
 
@@ -114,10 +37,14 @@ TEST_F(Options, DesignedLayoutWithDefaultCaptions)
                   {"digits_CategoryPanel", 109, "Number of Digits"},
                   {"runs_CategoryPanel", 100, "Recorded runs"},
                   {"db_CategoryPanel", 246, "Database"}};
+    // Stacked in the scrolled area, as wide as it.
+    const int areaWidth = child<QWidget>("panels_area")->width();
+    EXPECT_GE(areaWidth, 380);
     int top = 0;
     for (const auto &p : panels) {
         auto *panel = child<TCategoryPanel>(p.panel);
-        EXPECT_EQ(panel->geometry(), QRect(0, top, 380, p.height)) << p.panel;
+        EXPECT_EQ(panel->parentWidget(), child<QWidget>("panels_area")) << p.panel;
+        EXPECT_EQ(panel->geometry(), QRect(0, top, areaWidth, p.height)) << p.panel;
         EXPECT_EQ(panel->caption(), QString::fromLatin1(p.caption)) << p.panel;
         top += p.height;
     }
@@ -148,7 +75,7 @@ TEST_F(Options, DesignedLayoutWithDefaultCaptions)
     EXPECT_EQ(child<QGroupBox>("log_RadioGroup")->height(), 45);
 
     auto *bar = child<QWidget>("bottom_bar");
-    EXPECT_EQ(bar->geometry(), QRect(0, 760 - 37, 380, 37));
+    EXPECT_EQ(bar->geometry(), QRect(0, dialog->height() - 37, dialog->width(), 37)) << "below the scrolled panels";
     EXPECT_EQ(child<QPushButton>("ok_btn")->pos(), QPoint(290, 8));
     EXPECT_EQ(child<QPushButton>("cancel_btn")->pos(), QPoint(13, 8));
 
@@ -264,16 +191,6 @@ TEST_F(Options, StyleListAppliesAtOnceButStoresNothing)
     EXPECT_EQ(styles->currentText(), QStringLiteral("Lavender Classico"));
 }
 
-namespace {
-
-struct CloseCase {
-    const char *button;
-    int result;
-    bool stored;
-};
-
-} // namespace
-
 TEST_F(Options, OkStoresTheDigitsAndRetentionAndCancelDoesNot)
 {
     const CloseCase cases[] = {{"cancel_btn", QDialog::Rejected, false}, {"ok_btn", QDialog::Accepted, true}};
@@ -345,173 +262,144 @@ TEST_F(Options, PanelsFoldAwayAndBackByTheirCaptionBar)
     EXPECT_TRUE(content->isVisible());
 }
 
-TEST_F(Options, ServerConnectionIsShownAndStoredOnOk)
-{
-    ini->Set_dbHost(QStringLiteral("db.lab"));
-    ini->Set_dbPort(3307);
-    ini->Set_dbTimeout(12);
-    ini->Set_dbName(QStringLiteral("runs"));
-    ini->Set_dbLoginName(QStringLiteral("bench"));
-    ini->Set_dbRequireTLS(true);
-    ini->Set_dbPassword(QStringLiteral("from-file")); // moves into the secret store when shown
-    dialog->show();
-    auto *type = child<QComboBox>("db_type_combo");
-    EXPECT_EQ(type->currentData().toString(), QStringLiteral("mysql"));
-    EXPECT_EQ(type->currentText(), QStringLiteral("MySQL / MariaDB"));
-    EXPECT_EQ(child<QLineEdit>("db_host_edit")->text(), QStringLiteral("db.lab"));
-    EXPECT_EQ(child<QSpinBox>("db_port_spin")->value(), 3307);
-    EXPECT_EQ(child<QSpinBox>("db_timeout_spin")->value(), 12);
-    EXPECT_EQ(child<QLineEdit>("db_name_edit")->text(), QStringLiteral("runs"));
-    EXPECT_EQ(child<QLineEdit>("db_user_edit")->text(), QStringLiteral("bench"));
-    EXPECT_TRUE(child<QCheckBox>("db_tls_check")->isChecked());
-    auto *password = child<QLineEdit>("db_password_edit");
-    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(password->text(), QStringLiteral("from-file"));
-    EXPECT_EQ(ini->Get_dbPassword(), QString());
-    dialog->hide();
-
-    const CloseCase cases[] = {{"cancel_btn", QDialog::Rejected, false}, {"ok_btn", QDialog::Accepted, true}};
-    for (const CloseCase &c : cases) {
-        SCOPED_TRACE(c.button);
-        DialogDriver<Toption_Form> driver([&](Toption_Form &shown) {
-            const auto edit = [&shown](const char *name) { return shown.findChild<QLineEdit *>(QString::fromLatin1(name)); };
-            const auto spin = [&shown](const char *name) { return shown.findChild<QSpinBox *>(QString::fromLatin1(name)); };
-            edit("db_host_edit")->setText(QStringLiteral("  db2.lab "));
-            spin("db_port_spin")->setValue(3306);
-            spin("db_timeout_spin")->setValue(5);
-            edit("db_name_edit")->setText(QStringLiteral("journal"));
-            edit("db_user_edit")->setText(QStringLiteral("line7"));
-            edit("db_password_edit")->setText(QStringLiteral("n3w"));
-            shown.findChild<QCheckBox *>(QStringLiteral("db_tls_check"))->setChecked(false);
-            shown.findChild<QPushButton *>(QString::fromLatin1(c.button))->click();
-        });
-        EXPECT_EQ(dialog->exec(), c.result);
-        ASSERT_TRUE(driver.ran());
-        EXPECT_EQ(ini->Get_dbHost(), c.stored ? QStringLiteral("db2.lab") : QStringLiteral("db.lab"));
-        EXPECT_EQ(ini->Get_dbPort(), c.stored ? 3306 : 3307);
-        EXPECT_EQ(ini->Get_dbTimeout(), c.stored ? 5 : 12);
-        EXPECT_EQ(ini->Get_dbName(), c.stored ? QStringLiteral("journal") : QStringLiteral("runs"));
-        EXPECT_EQ(ini->Get_dbLoginName(), c.stored ? QStringLiteral("line7") : QStringLiteral("bench"));
-        EXPECT_EQ(ini->Get_dbRequireTLS(), !c.stored);
-        EXPECT_EQ(secrets->stored.value(TPasswordStore::Key), c.stored ? QStringLiteral("n3w") : QStringLiteral("from-file"));
-        EXPECT_EQ(ini->Get_dbPassword(), QString()) << "never in the file beside the secret store";
-    }
-
-    // An unchanged password is not written again.
-    const int calls = secrets->calls;
-    DialogDriver<Toption_Form> ok([](Toption_Form &shown) { shown.findChild<QPushButton *>(QStringLiteral("ok_btn"))->click(); });
-    EXPECT_EQ(dialog->exec(), QDialog::Accepted);
-    EXPECT_EQ(secrets->calls, calls + 1) << "the read at showing only";
-}
-
-TEST_F(Options, StoredTypeThisProgramDoesNotOfferIsKept)
-{
-    ini->Set_dbType(QStringLiteral("postgres"));
-    dialog->show();
-    auto *type = child<QComboBox>("db_type_combo");
-    EXPECT_EQ(type->currentData().toString(), QStringLiteral("postgres"));
-    child<QPushButton>("ok_btn")->click();
-    EXPECT_EQ(ini->Get_dbType(), QStringLiteral("postgres"));
-}
-
 namespace {
 
-// Shown in the result label once the test is over.
-bool testOver(Toption_Form &dialog)
+// The controls a user works with in one panel (not the parts Qt builds them of).
+QList<QWidget *> controlsOf(const TCategoryPanel &panel)
 {
-    return !dialog.testRunning() && dialog.findChild<QPushButton *>(QStringLiteral("db_test_btn"))->isEnabled();
+    QList<QWidget *> controls;
+    for (QWidget *w : panel.findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w) ||
+                             qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w) ||
+                             qobject_cast<QLineEdit *>(w);
+        if (control && !w->objectName().startsWith(QLatin1String("qt_")))
+            controls << w;
+    }
+    return controls;
+}
+
+// Empty when a control shows its whole caption: a word-wrapped label all its lines, any other
+// caption its full width.
+QString cutCaption(const QWidget &w)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(&w)) {
+        if (label->text().isEmpty())
+            return {};
+        if (label->wordWrap()) {
+            const int needed = label->heightForWidth(label->width());
+            return needed > label->height() ? QStringLiteral("needs %1 px of height").arg(needed) : QString();
+        }
+        const int needed = label->sizeHint().width();
+        return needed > label->width() ? QStringLiteral("needs %1 px of width").arg(needed) : QString();
+    }
+    if (const auto *button = qobject_cast<const QAbstractButton *>(&w)) {
+        const int needed = button->sizeHint().width();
+        return needed > button->width() ? QStringLiteral("needs %1 px of width").arg(needed) : QString();
+    }
+    return {};
 }
 
 } // namespace
 
-TEST_F(Options, ConnectionTestSaysWhatFailedWithoutFreezing)
+TEST_F(Options, FitsASmallScreenWithEveryControlInReachAndEveryCaptionWhole)
 {
-    // Accepted by the system, never greeted: the test lasts its whole time-out.
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    // Leaves a 768-pixel laptop screen room for a task bar and the dialog's title bar.
+    constexpr int Bound = 600;
+    const QString shipped = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("languages"));
     const struct {
-        const char *host;
-        int port;
-        bool lasts; // for the whole time-out
-        const char *expected;
-    } cases[] = {{"no-such-host.invalid", 3306, false, "The server name no-such-host.invalid is not known: check the host name. ["},
-                 {"127.0.0.1", silent.serverPort(), true, "The server 127.0.0.1 did not answer within 1 seconds."}};
-    dialog->show();
-    auto *button = child<QPushButton>("db_test_btn");
-    auto *result = child<QLabel>("db_test_result_lbl");
+        const char *language;
+        bool shipped; // else this test's own folder, where it is missing: every text at its default
+        const char *testButton;
+    } cases[] = {{"none.lang", false, "Test connection"},
+                 {"english.lang", true, "Test connection"},
+                 {"german.lang", true, "Verbindung testen"}};
+    auto *scroll = child<QScrollArea>("panels_scroll");
+    QWidget *area = child<QWidget>("panels_area");
+    QWidget *view = scroll->viewport();
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.host);
-        child<QLineEdit>("db_host_edit")->setText(QString::fromLatin1(c.host));
-        child<QSpinBox>("db_port_spin")->setValue(c.port);
-        child<QSpinBox>("db_timeout_spin")->setValue(1);
-        bool servedMeanwhile = false;
-        QTimer::singleShot(0, [&] { servedMeanwhile = dialog->testRunning(); });
-        button->click();
-        EXPECT_FALSE(button->isEnabled());
-        EXPECT_EQ(result->text(), QStringLiteral("Testing the connection …"));
-        ASSERT_TRUE(wait_until::pumping([&] { return testOver(*dialog); }, 30000));
-        if (c.lasts) {
-            EXPECT_TRUE(servedMeanwhile) << "the dialog's events were served while the test ran";
+        SCOPED_TRACE(c.language);
+        if (c.shipped)
+            translator->setPath(shipped);
+        translator->Set_Language(QString::fromLatin1(c.language));
+        dialog->show();
+        ASSERT_EQ(child<QPushButton>("db_test_btn")->text(), QString::fromUtf8(c.testButton));
+
+        EXPECT_LE(dialog->sizeHint().height(), Bound);
+        EXPECT_LE(dialog->minimumSizeHint().height(), Bound);
+        EXPECT_LE(dialog->height(), Bound);
+        EXPECT_TRUE(scroll->verticalScrollBar()->isVisible()) << "all panels open are taller than that";
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "nothing beside the view";
+
+        const QList<TCategoryPanel *> panels = area->findChildren<TCategoryPanel *>();
+        EXPECT_EQ(panels.size(), 6);
+        for (const TCategoryPanel *panel : panels) {
+            // The caption bar leaves 8 px before the caption and room for its chevron after.
+            QFont bold = panel->font();
+            bold.setBold(true);
+            EXPECT_LE(QFontMetrics(bold).horizontalAdvance(panel->caption()), panel->width() - 36)
+                << panel->caption().toStdString();
+            const QList<QWidget *> controls = controlsOf(*panel);
+            EXPECT_FALSE(controls.isEmpty()) << panel->objectName().toStdString();
+            for (QWidget *control : controls) {
+                const std::string name = control->objectName().toStdString();
+                // Scrolled as far as it goes towards the control's top.
+                scroll->verticalScrollBar()->setValue(control->mapTo(area, QPoint(0, 0)).y());
+                const QRect inView(control->mapTo(view, QPoint(0, 0)), control->size());
+                EXPECT_EQ(inView.intersected(view->rect()), inView) << name;
+                EXPECT_EQ(cutCaption(*control), QString()) << name;
+            }
         }
-        EXPECT_TRUE(result->text().startsWith(QString::fromLatin1(c.expected))) << result->text().toStdString();
-        EXPECT_TRUE(result->styleSheet().contains(QLatin1String("#c62828"))) << "red";
-        EXPECT_EQ(result->toolTip(), result->text());
+        dialog->hide();
     }
-    EXPECT_EQ(ini->Get_dbHost(), QString()) << "a test stores nothing";
+
+    // Made as tall as the panels, the dialog shows them all and no scroll bar.
+    dialog->show();
+    dialog->resize(dialog->width(), area->minimumSizeHint().height() + child<QWidget>("bottom_bar")->height());
+    EXPECT_TRUE(wait_until::pumping([&] { return !scroll->verticalScrollBar()->isVisible(); }));
+    EXPECT_EQ(view->height(), area->minimumSizeHint().height());
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
 }
 
-TEST_F(Options, ClosedWhileATestRuns)
+TEST_F(Options, ScrollBarsOfAnotherLookLeaveThePanelsTheirWidth)
 {
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
     dialog->show();
-    child<QLineEdit>("db_host_edit")->setText(QStringLiteral("127.0.0.1"));
-    child<QSpinBox>("db_port_spin")->setValue(silent.serverPort());
-    child<QSpinBox>("db_timeout_spin")->setValue(1);
-
-    // Hidden: the test is let go, the next opening starts clean.
-    child<QPushButton>("db_test_btn")->click();
-    ASSERT_TRUE(dialog->testRunning());
-    child<QPushButton>("cancel_btn")->click();
-    EXPECT_FALSE(dialog->testRunning());
-    QThreadPool::globalInstance()->waitForDone();
-    wait_until::pumping([] { return false; }, 100);
-    dialog->show();
-    EXPECT_EQ(child<QLabel>("db_test_result_lbl")->text(), QString());
-    EXPECT_TRUE(child<QPushButton>("db_test_btn")->isEnabled());
-
-    // Destroyed: the result finds no dialog.
-    child<QLineEdit>("db_host_edit")->setText(QStringLiteral("127.0.0.1"));
-    child<QPushButton>("db_test_btn")->click();
-    ASSERT_TRUE(dialog->testRunning());
-    dialog.reset();
-    QThreadPool::globalInstance()->waitForDone();
-    wait_until::pumping([] { return false; }, 100);
+    auto *scroll = child<QScrollArea>("panels_scroll");
+    const int panelsWidth = child<QWidget>("panels_area")->minimumWidth();
+    // Looks whose scroll bars differ in width; the look in use comes back after the test.
+    for (const char *key : {"Windows", "Fusion"}) {
+        SCOPED_TRACE(key);
+        ASSERT_NE(QApplication::setStyle(QString::fromLatin1(key)), nullptr);
+        ASSERT_TRUE(wait_until::pumping([&] { return scroll->verticalScrollBar()->isVisible(); }));
+        EXPECT_EQ(scroll->viewport()->width(), panelsWidth);
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    }
 }
 
-TEST_F(Options, OkWithTheServerUntouchedWritesNoServerSettings)
+TEST_F(Options, TabBringsEachControlIntoView)
 {
     dialog->show();
-    child<QPushButton>("ok_btn")->click();
-    EXPECT_FALSE(ini->hasSection(QStringLiteral("dbconfig")))
-        << "the defaults shown are not written: retention 0, type mysql, port 3306, time-out 30";
-}
-
-TEST_F(Options, ConnectionTestAgainstTheTestServerSaysConnectedInGreen)
-{
-    const QString host = qEnvironmentVariable("ZORBIT_TEST_MARIADB_HOST");
-    if (host.isEmpty())
-        GTEST_SKIP() << "no MariaDB server given (ZORBIT_TEST_MARIADB_HOST)";
-    const int port = qEnvironmentVariableIntValue("ZORBIT_TEST_MARIADB_PORT");
-    dialog->show();
-    child<QLineEdit>("db_host_edit")->setText(host);
-    child<QSpinBox>("db_port_spin")->setValue(port > 0 ? port : 3306);
-    child<QLineEdit>("db_user_edit")->setText(qEnvironmentVariable("ZORBIT_TEST_MARIADB_ROOT_USER", QStringLiteral("root")));
-    child<QLineEdit>("db_password_edit")->setText(qEnvironmentVariable("ZORBIT_TEST_MARIADB_ROOT_PASSWORD"));
-    child<QPushButton>("db_test_btn")->click();
-    ASSERT_TRUE(wait_until::pumping([&] { return testOver(*dialog); }, 30000));
-    auto *result = child<QLabel>("db_test_result_lbl");
-    EXPECT_TRUE(result->text().startsWith(QStringLiteral("Connected to ") + host + QStringLiteral(" (server version ")))
-        << result->text().toStdString();
-    EXPECT_TRUE(result->styleSheet().contains(QLatin1String("#1b7a2e"))) << "green";
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    auto *scroll = child<QScrollArea>("panels_scroll");
+    QWidget *view = scroll->viewport();
+    child<QComboBox>("ComboBoxStyles")->setFocus();
+    QStringList reached;
+    for (int i = 0; i < 40 && !reached.contains(QStringLiteral("ok_btn")); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        // A spin box holds the focus in a line edit of its own.
+        QWidget *control = focused->objectName().startsWith(QLatin1String("qt_")) ? focused->parentWidget() : focused;
+        reached << control->objectName();
+        if (scroll->isAncestorOf(control)) {
+            const QRect inView(control->mapTo(view, QPoint(0, 0)), control->size());
+            EXPECT_EQ(inView.intersected(view->rect()), inView) << control->objectName().toStdString();
+        }
+    }
+    const QStringList chain = {"ComboBoxLanguages", "log_normal", "pressure_digits_spin", "temperature_digits_spin",
+                               "retention_days_spin", "retention_mb_spin", "db_type_combo", "db_tls_check",
+                               "db_host_edit", "db_port_spin", "db_name_edit", "db_user_edit", "db_password_edit",
+                               "db_timeout_spin", "db_test_btn", "cancel_btn", "ok_btn"};
+    EXPECT_EQ(reached, chain);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "scrolled down to the lowest controls";
 }

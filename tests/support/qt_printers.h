@@ -1,6 +1,7 @@
 // Readable gtest failure messages for Qt values.
 #pragma once
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -21,5 +22,9 @@ inline void PrintTo(const QStringList &list, std::ostream *os)
 inline void PrintTo(const QSize &size, std::ostream *os)
 {
     *os << size.width() << " x " << size.height();
+}
+inline void PrintTo(const QRect &rect, std::ostream *os)
+{
+    *os << rect.width() << " x " << rect.height() << " at " << rect.x() << ", " << rect.y();
 }
 QT_END_NAMESPACE

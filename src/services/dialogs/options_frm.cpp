@@ -10,10 +10,16 @@
 #include "services/settings/password_store.h"
 #include "ui_options_frm.h"
 
+#include <QAbstractSpinBox>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QFutureWatcher>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,13 +47,14 @@ void storeChanged(TIniHandler &ini, Get get, Set set, const Value &value)
 } // namespace
 
 Toption_Form::Toption_Form(QWidget *parent, TIniHandler *settings)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       ui(std::make_unique<Ui::Toption_Form>()),
       fSettings(settings),
       fPasswords(std::make_unique<TPasswordStore>())
 {
     ui->setupUi(this);
-    setFixedSize(380, 760);
+    fitPanelsWidth();
+    resize(sizeHint());
     ui->retention_days_spin->setMaximum(TIniHandler::MaxRetentionDays);
     ui->retention_mb_spin->setMaximum(TIniHandler::MaxRetentionMB);
 
@@ -85,6 +92,55 @@ void Toption_Form::FormCreate()
     ui->db_type_combo->addItem(QString(), QStringLiteral("mysql"));
     ui->ComboBoxStyles->addItems(themes::names());
     selectActiveStyle();
+}
+
+QSize Toption_Form::sizeHint() const
+{
+    // The scroll area asks for a few lines only: the dialog rather opens as tall as its panels,
+    // up to the bound.
+    QSize hint = QDialog::sizeHint();
+    const QScrollArea *scroll = ui->panels_scroll;
+    hint.rheight() += ui->panels_area->sizeHint().height() + 2 * scroll->frameWidth() - scroll->sizeHint().height();
+    hint.setHeight(std::min(hint.height(), OpenHeight));
+    return hint;
+}
+
+// The panels' controls sit at fixed places: the dialog is as wide as they need beside a
+// scroll bar, whether or not the bar is shown, and only its height follows the user.
+void Toption_Form::fitPanelsWidth()
+{
+    QScrollArea *scroll = ui->panels_scroll;
+    setFixedWidth(ui->panels_area->minimumWidth() + scroll->verticalScrollBar()->sizeHint().width() +
+                  2 * scroll->frameWidth());
+}
+
+bool Toption_Form::focusNextPrevChild(bool next)
+{
+    if (!QDialog::focusNextPrevChild(next))
+        return false;
+    showWhole(focusWidget());
+    return true;
+}
+
+// The scroll area by itself scrolls only as far as a text cursor needs: the whole control comes
+// into view, and a little of what is around it.
+void Toption_Form::showWhole(QWidget *focused)
+{
+    if (!focused || !ui->panels_area->isAncestorOf(focused))
+        return;
+    // A spin box keeps the focus in a line edit of its own.
+    QWidget *control = qobject_cast<QAbstractSpinBox *>(focused->parentWidget()) ? focused->parentWidget() : focused;
+    constexpr int Around = 6;
+    const QRect r(control->mapTo(ui->panels_area, QPoint(0, 0)), control->size());
+    ui->panels_scroll->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + Around, r.height() / 2 + Around);
+}
+
+void Toption_Form::changeEvent(QEvent *event)
+{
+    // Another look may bring scroll bars of another width.
+    if (event->type() == QEvent::StyleChange)
+        fitPanelsWidth();
+    QDialog::changeEvent(event);
 }
 
 void Toption_Form::selectActiveStyle()

@@ -1,6 +1,7 @@
 // The modal "Options" dialog: visual style and language (both take effect at once), log
 // verbosity, the decimals of pressure and temperature, how long recorded runs are kept and the
 // database server's connection (taken over on OK). Created once and shown again for every use.
+// Its panels scroll: the dialog opens low enough for a small laptop screen and may be made taller.
 // GUI thread only; a connection test runs on a pool thread and reports back to this thread.
 #pragma once
 
@@ -33,6 +34,10 @@ public:
     explicit Toption_Form(QWidget *parent = nullptr, TIniHandler *settings = nullptr);
     ~Toption_Form() override;
 
+    // The height the dialog opens with at most; the panels below it are scrolled to.
+    static constexpr int OpenHeight = 560;
+    QSize sizeHint() const override;
+
     // Loads the selected language into the translator and, when `save`, stores it. Without a
     // selected language nothing changes.
     void setLang(bool save);
@@ -53,11 +58,16 @@ public:
     bool testRunning() const { return fTest != nullptr; }
 
 protected:
+    void changeEvent(QEvent *event) override;
+    // Tabbing to a control of a panel scrolls it into view whole.
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
     void FormCreate();
+    void fitPanelsWidth();
+    void showWhole(QWidget *focused);
     void FormShow();
     void ok_btnClick();
     void ComboBoxLanguagesChange();

@@ -39,7 +39,8 @@ QRect placed(qint64 left, qint64 top, qint64 width, qint64 height, const QSize &
         if (fits(stored, designed, screens) && grippable(stored, screens))
             return stored;
     }
-    QRect centred(QPoint(), designed);
+    // A design taller or wider than the screen would put part of the window off it.
+    QRect centred(QPoint(), designed.boundedTo(home.size()));
     centred.moveCenter(home.center());
     centred.moveLeft(std::max(centred.left(), home.left()));
     centred.moveTop(std::max(centred.top(), home.top()));
