@@ -250,8 +250,15 @@ void Worker::pause(std::chrono::milliseconds wait)
 void Worker::run()
 {
     std::chrono::milliseconds back_off = FirstBackOff;
+    // A new recording does not cut the back-off short (a server that does not answer would be
+    // asked every second); it only brings the count of what waits up to date.
     const auto failed = [&back_off, this] {
-        pause(back_off);
+        const auto until = std::chrono::steady_clock::now() + back_off;
+        for (auto now = std::chrono::steady_clock::now(); now < until && !f_shared->stop;
+             now = std::chrono::steady_clock::now()) {
+            pause(std::chrono::duration_cast<std::chrono::milliseconds>(until - now));
+            tell_waiting();
+        }
         back_off = std::min<std::chrono::milliseconds>(back_off * 2, LastBackOff);
     };
     while (!f_shared->stop) {

@@ -26,6 +26,7 @@ const char *name(Kind kind)
     case Kind::Refused: return "Refused";
     case Kind::Unreachable: return "Unreachable";
     case Kind::TimedOut: return "TimedOut";
+    case Kind::Lost: return "Lost";
     case Kind::LoginDenied: return "LoginDenied";
     case Kind::NoRights: return "NoRights";
     case Kind::UnknownDatabase: return "UnknownDatabase";
@@ -81,6 +82,8 @@ TEST(ServerFailure, ClassifiesTheClientLibrarysNumbersAndTexts)
         {"2003", "Can't connect to server on 'db' (24)", Kind::Other},
         {"2013", "Lost connection to server at 'handshake: reading initial communication packet', system error: 110",
          Kind::TimedOut},
+        {"2013", "Lost connection to server during query", Kind::Lost},
+        {"2006", "Server has gone away", Kind::Lost},
         {"1045", "Access denied for user 'bench'@'10.0.0.7' (using password: YES)", Kind::LoginDenied},
         {"1130", "Host '10.0.0.7' is not allowed to connect to this MariaDB server", Kind::LoginDenied},
         {"1698", "Access denied for user 'root'@'localhost'", Kind::LoginDenied},
@@ -127,6 +130,8 @@ TEST(ServerFailure, WordsNameWhatFailedAndKeepTheServersText)
          "The server name db.lab is not known: check the host name. [Unknown server host 'db.lab' (-2)]"},
         {Kind::Refused, "", "The server db.lab refused the connection on port 3307: is the database server running there?"},
         {Kind::TimedOut, "", "The server db.lab did not answer within 7 seconds."},
+        {Kind::Lost, "Lost connection to server during query",
+         "The connection to the server db.lab broke off. [Lost connection to server during query]"},
         {Kind::LoginDenied, "Access denied", "The server denied the login of user bench: check user name and password. [Access denied]"},
         {Kind::NoRights, "", "User bench has no rights on database runs."},
         {Kind::TlsRequired, "", "The server accepts encrypted connections only: tick \"Require TLS\"."},

@@ -160,8 +160,13 @@ Kind classify(const QString &nativeCode, const QString &text)
         const Kind kind = fromSystemError(systemError(text));
         return kind == Kind::Other ? fromText(text) : kind;
     }
+    case 2006: // the server has gone away
+        return Kind::Lost;
     case 2013: // lost the connection, during the handshake mostly by time-out
     {
+        if (!text.contains(QLatin1String("handshake"), Qt::CaseInsensitive) &&
+            text.contains(QLatin1String("during query"), Qt::CaseInsensitive))
+            return Kind::Lost;
         const Kind kind = fromSystemError(systemError(text));
         if (kind != Kind::Other)
             return kind;
@@ -240,6 +245,9 @@ QString words(const Outcome &outcome, const Params &params, const Translate &tr)
         break;
     case Kind::TimedOut:
         sentence = tr("db_fail_timeout", "The server %1 did not answer within %2 seconds.").arg(host).arg(params.timeoutSeconds);
+        break;
+    case Kind::Lost:
+        sentence = tr("db_fail_lost", "The connection to the server %1 broke off.").arg(host);
         break;
     case Kind::LoginDenied:
         sentence = tr("db_fail_login", "The server denied the login of user %1: check user name and password.").arg(params.user);

@@ -18,6 +18,7 @@ enum class Kind {
     Refused,         // nothing listens on the port, or a firewall says no
     Unreachable,     // no route to the host
     TimedOut,        // no answer within the time-out
+    Lost,            // the connection broke off after it was made (the server stopped, the network went)
     LoginDenied,     // user or password wrong, or not from this computer
     NoRights,        // logged in, but not allowed to use the database
     UnknownDatabase, // no database of that name
