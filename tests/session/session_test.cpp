@@ -478,3 +478,50 @@ TEST_F(Session, RetentionReachesTheRecorderAndEachRemovalIsPublished)
     ASSERT_EQ(kept.size(), 2);
     EXPECT_EQ(kept[0], open);
 }
+
+// A database server that refuses: the session publishes the loss once, with its words, and what
+// waits grows with the run, which is recorded as always. Set to none, nothing waits any more.
+TEST_F(Session, AnAbsentServerIsPublishedOnceAndTheRunsWaitForIt)
+{
+    QTemporaryDir folder;
+    s->set_recording_folder(folder.path());
+    server_failure::Params server;
+    server.host = QStringLiteral("127.0.0.1");
+    server.port = 1;
+    server.database = QStringLiteral("zorbit");
+    server.user = QStringLiteral("bench");
+    server.timeoutSeconds = 2;
+    s->set_server(server, QStringLiteral("bench-1"));
+    s->start();
+    ASSERT_TRUE(waitForMore<session::Measurement>(1, 8000));
+    s->start_run(10);
+    const auto waiting = [this] {
+        std::int64_t last = 0;
+        for (const session::Record &r : records)
+            if (const auto *w = std::get_if<session::ServerWaiting>(&r))
+                last = w->waiting;
+        return last;
+    };
+    const auto lost = [this] {
+        return std::count_if(records.begin(), records.end(), [](const session::Record &r) {
+            return std::holds_alternative<session::ServerReachable>(r);
+        });
+    };
+    // Rows that came after the loss was told: the count follows the run while the server is away.
+    ASSERT_TRUE(wait_until::pumping([&] { return lost() > 0; }, 20000));
+    const std::int64_t at_loss = waiting();
+    ASSERT_TRUE(wait_until::pumping([&] { return waiting() >= at_loss + 20; }, 20000)) << waiting();
+    s->stop_run();
+    EXPECT_EQ(lost(), 1);
+    const auto told = std::find_if(records.begin(), records.end(), [](const session::Record &r) {
+        return std::holds_alternative<session::ServerReachable>(r);
+    });
+    ASSERT_NE(told, records.end());
+    EXPECT_FALSE(std::get<session::ServerReachable>(*told).reachable);
+    EXPECT_TRUE(std::get<session::ServerReachable>(*told).text.contains(QStringLiteral("refused the connection on port 1")))
+        << std::get<session::ServerReachable>(*told).text.toStdString();
+
+    s->set_server(std::nullopt, {});
+    ASSERT_TRUE(std::holds_alternative<session::ServerWaiting>(records.last()));
+    EXPECT_EQ(waiting(), 0);
+}
