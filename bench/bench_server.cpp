@@ -17,7 +17,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QVariant>
 #include <algorithm>
 #include <atomic>
@@ -29,8 +28,9 @@
 namespace {
 
 constexpr int Benches = 20;
-// More than a bench can send in the time: each one forwards all along.
-constexpr std::int64_t BacklogRows = 150'000;
+// Rows a bench holds per second of the measurement: more than it can send, so each one forwards
+// all along (counted: benches_drained).
+constexpr std::int64_t BacklogRowsPerSecond = 12'000;
 
 struct Server {
     server_failure::Params admin;
@@ -139,6 +139,10 @@ void BM_TwentyBenchesForwardIntoOneServer(benchmark::State &state)
         return;
     }
 
+    const int seconds = qEnvironmentVariableIsSet("ZORBIT_BENCH_SECONDS")
+                            ? qEnvironmentVariableIntValue("ZORBIT_BENCH_SECONDS")
+                            : 60;
+    const std::int64_t backlog = std::max(1, seconds) * BacklogRowsPerSecond;
     // Each bench's file holds a long run waiting to be sent, as after a day without the server.
     std::vector<Bench> benches(Benches);
     for (int b = 0; b < Benches; ++b) {
@@ -155,7 +159,7 @@ void BM_TwentyBenchesForwardIntoOneServer(benchmark::State &state)
         run.product_code = QStringLiteral("F01234E07P0056");
         run.interval_ms = 10;
         std::vector<run_database::Row> rows;
-        for (std::int64_t n = 0; n < BacklogRows; ++n)
+        for (std::int64_t n = 0; n < backlog; ++n)
             rows.push_back({n, n * 10, std::uint16_t(0x8000 + n % 4093), std::uint16_t(0x5C00 + n % 97)});
         if (!local.open(bench.config.runs_file, TRunDatabase::Access::ReadWrite).isEmpty() ||
             !local.begin_run(run).isEmpty() || !local.append(run.id, rows, {}).isEmpty()) {
@@ -165,9 +169,6 @@ void BM_TwentyBenchesForwardIntoOneServer(benchmark::State &state)
         bench.uid = run.uid;
     }
 
-    const int seconds = qEnvironmentVariableIsSet("ZORBIT_BENCH_SECONDS")
-                            ? qEnvironmentVariableIntValue("ZORBIT_BENCH_SECONDS")
-                            : 60;
     double elapsed = 0, cpu = 0;
     for (auto _ : state) {
         std::atomic<bool> stop{false};
@@ -194,7 +195,7 @@ void BM_TwentyBenchesForwardIntoOneServer(benchmark::State &state)
                 if (!failure.connected())
                     bench.failure = failure.serverText;
             });
-        QThread::sleep(std::chrono::seconds(seconds));
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
         stop = true;
         for (std::thread &t : threads)
             t.join();
@@ -203,7 +204,7 @@ void BM_TwentyBenchesForwardIntoOneServer(benchmark::State &state)
     }
 
     // What each bench counted as sent is on the server, row for row, once.
-    std::int64_t total = 0, lost = 0, doubled = 0;
+    std::int64_t total = 0, lost = 0, doubled = 0, drained = 0;
     QString failures;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("bench_check"));
@@ -212,7 +213,8 @@ void BM_TwentyBenchesForwardIntoOneServer(benchmark::State &state)
             TRunDatabase local;
             local.open(bench.config.runs_file, TRunDatabase::Access::ReadOnly);
             const QList<run_database::Unsent> unsent = local.unsent(run_forwarder::server_key(bench.config.server));
-            bench.sent = unsent.isEmpty() ? BacklogRows : unsent.first().rows_sent;
+            bench.sent = unsent.isEmpty() ? backlog : unsent.first().rows_sent;
+            drained += bench.sent == backlog ? 1 : 0;
             QSqlQuery q(db);
             q.prepare(QStringLiteral("SELECT count(*), count(DISTINCT n), coalesce(max(n) + 1, 0) FROM zorbit_rows "
                                      "WHERE run_uid = ?"));
@@ -238,6 +240,7 @@ void BM_TwentyBenchesForwardIntoOneServer(benchmark::State &state)
     state.counters["rows"] = double(total);
     state.counters["lost"] = double(lost);
     state.counters["doubled"] = double(doubled);
+    state.counters["benches_drained"] = double(drained);
     state.counters["server_cpu_share"] = cpu / elapsed / double(std::thread::hardware_concurrency());
     if (!failures.isEmpty())
         state.SkipWithError(failures.toStdString().c_str());
