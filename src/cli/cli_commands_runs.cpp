@@ -122,12 +122,28 @@ int export_run(const Options &o)
     return Ok;
 }
 
+} // namespace
+
 QString iso(const QDateTime &t)
 {
     return t.isValid() ? t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODateWithMs) : QString();
 }
 
-} // namespace
+QJsonObject run_json(const run_database::Run &r)
+{
+    return {{QStringLiteral("uid"), r.uid},
+            {QStringLiteral("started"), iso(r.started)},
+            {QStringLiteral("ended"), r.ended.isValid() ? QJsonValue(iso(r.ended)) : QJsonValue()},
+            {QStringLiteral("address"), T_SlaveAddr::hex_text(r.address)},
+            {QStringLiteral("product_code"), r.product_code},
+            {QStringLiteral("range_min"), r.range_min},
+            {QStringLiteral("range_max"), r.range_max},
+            {QStringLiteral("pressure_mode"), r.pressure_mode},
+            {QStringLiteral("calibration_date"), r.calibration_date},
+            {QStringLiteral("adapter_serial"), r.adapter_serial},
+            {QStringLiteral("interval_ms"), r.interval_ms},
+            {QStringLiteral("measurements"), qint64(r.rows)}};
+}
 
 MeasureRecording::MeasureRecording(TSession &session, int interval_ms) : f_started(QDateTime::currentDateTime())
 {
@@ -184,22 +200,12 @@ int runs(const Options &o)
     if (!read_runs(db, list))
         return Failed;
     if (o.json) {
-        for (const run_database::Run &r : list)
-            cli_output::out(cli_output::json(
-                {{QStringLiteral("run"), qint64(r.id)},
-                 {QStringLiteral("uid"), r.uid},
-                 {QStringLiteral("started"), iso(r.started)},
-                 {QStringLiteral("ended"), r.ended.isValid() ? QJsonValue(iso(r.ended)) : QJsonValue()},
-                 {QStringLiteral("address"), T_SlaveAddr::hex_text(r.address)},
-                 {QStringLiteral("product_code"), r.product_code},
-                 {QStringLiteral("range_min"), r.range_min},
-                 {QStringLiteral("range_max"), r.range_max},
-                 {QStringLiteral("pressure_mode"), r.pressure_mode},
-                 {QStringLiteral("calibration_date"), r.calibration_date},
-                 {QStringLiteral("adapter_serial"), r.adapter_serial},
-                 {QStringLiteral("interval_ms"), r.interval_ms},
-                 {QStringLiteral("measurements"), qint64(r.rows)},
-                 {QStringLiteral("bytes"), qint64(r.bytes)}}));
+        for (const run_database::Run &r : list) {
+            QJsonObject fields = run_json(r);
+            fields.insert(QStringLiteral("run"), qint64(r.id));
+            fields.insert(QStringLiteral("bytes"), qint64(r.bytes));
+            cli_output::out(cli_output::json(fields));
+        }
         return Ok;
     }
     QList<QStringList> rows;

@@ -1,6 +1,7 @@
 // The command line's part with the database server: `sync` forwards what waits, `runs --server`
 // lists what the server holds.
 #include "cli/cli_commands.h"
+#include "cli/cli_commands_runs.h"
 #include "cli/cli_output.h"
 
 #include "services/recording/run_database.h"
@@ -55,11 +56,6 @@ int unreachable(const server_failure::Outcome &outcome, const server_failure::Pa
     cli_output::error(Kind::Server,
                       QStringLiteral("Database %1: %2").arg(where(p), server_failure::words(outcome, p, english)), Failed);
     return Failed;
-}
-
-QString iso(const QDateTime &t)
-{
-    return t.isValid() ? t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODateWithMs) : QString();
 }
 
 } // namespace
@@ -128,21 +124,9 @@ int server_runs(const Options &o)
         return unreachable(outcome, *server);
     if (o.json) {
         for (const server_database::Run &s : list) {
-            const run_database::Run &r = s.run;
-            cli_output::out(cli_output::json(
-                {{QStringLiteral("uid"), r.uid},
-                 {QStringLiteral("bench"), s.bench},
-                 {QStringLiteral("started"), iso(r.started)},
-                 {QStringLiteral("ended"), r.ended.isValid() ? QJsonValue(iso(r.ended)) : QJsonValue()},
-                 {QStringLiteral("address"), T_SlaveAddr::hex_text(r.address)},
-                 {QStringLiteral("product_code"), r.product_code},
-                 {QStringLiteral("range_min"), r.range_min},
-                 {QStringLiteral("range_max"), r.range_max},
-                 {QStringLiteral("pressure_mode"), r.pressure_mode},
-                 {QStringLiteral("calibration_date"), r.calibration_date},
-                 {QStringLiteral("adapter_serial"), r.adapter_serial},
-                 {QStringLiteral("interval_ms"), r.interval_ms},
-                 {QStringLiteral("measurements"), qint64(r.rows)}}));
+            QJsonObject fields = run_json(s.run);
+            fields.insert(QStringLiteral("bench"), s.bench);
+            cli_output::out(cli_output::json(fields));
         }
         return Ok;
     }

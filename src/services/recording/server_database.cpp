@@ -120,6 +120,23 @@ QSqlQuery *TServerDatabase::prepared(std::unique_ptr<QSqlQuery> &slot, const QSt
     return slot.get();
 }
 
+Outcome TServerDatabase::in_transaction(const std::function<Outcome()> &statements)
+{
+    if (!f_open)
+        return {Kind::Other, QStringLiteral("not connected"), {}};
+    QSqlDatabase db = QSqlDatabase::database(f_name, false);
+    if (!db.transaction())
+        return server_failure::failed(db.lastError());
+    const Outcome outcome = statements();
+    if (!outcome.connected()) {
+        db.rollback();
+        return outcome;
+    }
+    if (!db.commit())
+        return server_failure::failed(db.lastError());
+    return ok();
+}
+
 Outcome TServerDatabase::put_rows(const QString &uid, const std::vector<Row> &rows)
 {
     std::size_t at = 0;
@@ -148,12 +165,7 @@ Outcome TServerDatabase::put_rows(const QString &uid, const std::vector<Row> &ro
 
 Outcome TServerDatabase::put(const QString &uid, const QString &bench, const server_database::RunPart &part)
 {
-    if (!f_open)
-        return {Kind::Other, QStringLiteral("not connected"), {}};
-    QSqlDatabase db = QSqlDatabase::database(f_name, false);
-    if (!db.transaction())
-        return server_failure::failed(db.lastError());
-    const Outcome outcome = [&]() -> Outcome {
+    return in_transaction([&]() -> Outcome {
         Outcome failure;
         if (const run_database::Run *run = part.head) {
             QSqlQuery *q = prepared(f_run,
@@ -199,24 +211,12 @@ Outcome TServerDatabase::put(const QString &uid, const QString &bench, const ser
                 return server_failure::failed(q->lastError());
         }
         return ok();
-    }();
-    if (!outcome.connected()) {
-        db.rollback();
-        return outcome;
-    }
-    if (!db.commit())
-        return server_failure::failed(db.lastError());
-    return ok();
+    });
 }
 
 Outcome TServerDatabase::put_journal(const QString &bench, const QList<QStringList> &lines)
 {
-    if (!f_open)
-        return {Kind::Other, QStringLiteral("not connected"), {}};
-    QSqlDatabase db = QSqlDatabase::database(f_name, false);
-    if (!db.transaction())
-        return server_failure::failed(db.lastError());
-    const Outcome outcome = [&]() -> Outcome {
+    return in_transaction([&]() -> Outcome {
         Outcome failure;
         QSqlQuery *q = prepared(f_journal,
                                 QStringLiteral("INSERT IGNORE INTO zorbit_journal (line_sha1, bench, line_time, user_name, "
@@ -242,14 +242,7 @@ Outcome TServerDatabase::put_journal(const QString &bench, const QList<QStringLi
                 return server_failure::failed(q->lastError());
         }
         return ok();
-    }();
-    if (!outcome.connected()) {
-        db.rollback();
-        return outcome;
-    }
-    if (!db.commit())
-        return server_failure::failed(db.lastError());
-    return ok();
+    });
 }
 
 QList<server_database::Run> TServerDatabase::runs(Outcome *failure)

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,8 @@ public:
 private:
     // A statement prepared once per connection.
     QSqlQuery *prepared(std::unique_ptr<QSqlQuery> &slot, const QString &sql, server_failure::Outcome &failure);
+    // Runs `statements` in one transaction, committed when they succeed, else rolled back.
+    server_failure::Outcome in_transaction(const std::function<server_failure::Outcome()> &statements);
     server_failure::Outcome put_rows(const QString &uid, const std::vector<run_database::Row> &rows);
 
     QString f_name; // the connection's, unique per instance
