@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QWheelEvent>
 
 TEST_F(Options, DesignedLayoutWithDefaultCaptions)
 {
@@ -402,4 +403,41 @@ TEST_F(Options, TabBringsEachControlIntoView)
                                "db_timeout_spin", "db_test_btn", "cancel_btn", "ok_btn"};
     EXPECT_EQ(reached, chain);
     EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "scrolled down to the lowest controls";
+}
+
+// The wheel over a number or a list the user has not clicked into scrolls the panels and leaves
+// the value; once the field has the focus, the wheel is the field's.
+TEST_F(Options, TheWheelScrollsPastFieldsUntilOneIsClicked)
+{
+    dialog->resize(dialog->width(), 400);
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    auto *scroll = child<QScrollArea>("panels_scroll");
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the panels must scroll for this test";
+    // To the field: a wheel event sent, unlike one from the window system, does not travel from a
+    // spin box's own line edit up to the spin box.
+    const auto wheel_down = [](QWidget *field) {
+        const QPointF at(field->width() / 2.0, field->height() / 2.0);
+        QWheelEvent event(at, field->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(field, &event);
+    };
+    auto *days = child<QSpinBox>("retention_days_spin");
+    auto *type = child<QComboBox>("db_type_combo");
+    days->setValue(5);
+    for (QWidget *field : {static_cast<QWidget *>(days), static_cast<QWidget *>(type)}) {
+        scroll->verticalScrollBar()->setValue(0);
+        child<QComboBox>("ComboBoxStyles")->setFocus();
+        wheel_down(field);
+        EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << field->objectName().toStdString();
+    }
+    EXPECT_EQ(days->value(), 5) << "the wheel changed a number it only passed over";
+    EXPECT_EQ(type->currentIndex(), 0);
+
+    days->setFocus();
+    const int scrolled = scroll->verticalScrollBar()->value();
+    wheel_down(days);
+    EXPECT_EQ(days->value(), 4) << "a clicked field takes the wheel";
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
 }

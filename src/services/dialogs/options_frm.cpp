@@ -12,6 +12,8 @@
 
 #include <QAbstractSpinBox>
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFutureWatcher>
 #include <QScrollArea>
@@ -53,6 +55,12 @@ Toption_Form::Toption_Form(QWidget *parent, TIniHandler *settings)
       fPasswords(std::make_unique<TPasswordStore>())
 {
     ui->setupUi(this);
+    for (QWidget *field : ui->panels_area->findChildren<QWidget *>()) {
+        if (qobject_cast<QAbstractSpinBox *>(field) || qobject_cast<QComboBox *>(field)) {
+            field->setFocusPolicy(Qt::StrongFocus);
+            field->installEventFilter(this);
+        }
+    }
     fitPanelsWidth();
     resize(sizeHint());
     ui->retention_days_spin->setMaximum(TIniHandler::MaxRetentionDays);
@@ -112,6 +120,16 @@ void Toption_Form::fitPanelsWidth()
     QScrollArea *scroll = ui->panels_scroll;
     setFixedWidth(ui->panels_area->minimumWidth() + scroll->verticalScrollBar()->sizeHint().width() +
                   2 * scroll->frameWidth());
+}
+
+bool Toption_Form::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *field = qobject_cast<QWidget *>(watched);
+    if (event->type() == QEvent::Wheel && field && !field->hasFocus()) {
+        QCoreApplication::sendEvent(ui->panels_scroll->verticalScrollBar(), event);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool Toption_Form::focusNextPrevChild(bool next)

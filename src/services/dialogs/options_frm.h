@@ -63,6 +63,9 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // The wheel over a list or number the user has not clicked scrolls the panels instead of
+    // changing the value under the pointer.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
