@@ -5,6 +5,7 @@
 #include "services/utils/main_thread_call.h"
 #include "transmitter/readdress_journal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -263,9 +264,10 @@ void Worker::run()
     };
     while (!f_shared->stop) {
         if (!f_local.is_open()) {
-            if (!QFileInfo::exists(f_config.runs_file) ||
-                !f_local.open(f_config.runs_file, TRunDatabase::Access::ReadWrite).isEmpty()) {
-                failed(); // nothing recorded yet, or the file is the recorder's trouble and told by it
+            // Made when nothing was recorded yet: the journal may have lines to send meanwhile.
+            QDir().mkpath(QFileInfo(f_config.runs_file).path());
+            if (!f_local.open(f_config.runs_file, TRunDatabase::Access::ReadWrite).isEmpty()) {
+                failed(); // the file is the recorder's trouble, and told by it
                 continue;
             }
             tell_waiting();

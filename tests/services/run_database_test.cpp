@@ -10,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
 #include <sqlite3.h>
 
 using run_database::Row;
@@ -346,3 +347,26 @@ TEST_P(Retention, RemovesTheOldestRunsNotTheKeptOnes)
 
 INSTANTIATE_TEST_SUITE_P(Limits, Retention, ::testing::ValuesIn(RetentionCases),
                          [](const ::testing::TestParamInfo<RetentionCase> &info) { return std::string(info.param.name); });
+
+// The recorder and the forwarder open a new file at the same moment: both get a file of the
+// current schema, neither a failure from tables the other just made.
+TEST_F(RunDatabase, TwoWritersOpeningANewFileAtOnceBothSucceed)
+{
+    for (int i = 0; i < 40; ++i) {
+        const QString path = dir.filePath(QStringLiteral("race%1.sqlite").arg(i));
+        QString first, second;
+        std::thread a([&] {
+            TRunDatabase db;
+            first = db.open(path, TRunDatabase::Access::ReadWrite);
+        });
+        std::thread b([&] {
+            TRunDatabase db;
+            second = db.open(path, TRunDatabase::Access::ReadWrite);
+        });
+        a.join();
+        b.join();
+        ASSERT_EQ(first, QString()) << i;
+        ASSERT_EQ(second, QString()) << i;
+        EXPECT_EQ(TRunDatabase::file_version(path), run_database::SchemaVersion);
+    }
+}

@@ -200,6 +200,17 @@ QString TRunDatabase::create_or_migrate(int version)
 {
     if (QString why = exec("BEGIN IMMEDIATE"); !why.isEmpty())
         return why;
+    // Another writer (the recorder, the forwarder, the command line) may have brought the file
+    // up since the version was read: it is read again under the write lock.
+    {
+        Statement s(f_db, "PRAGMA user_version");
+        if (s.ok() && s.step() == SQLITE_ROW)
+            version = int(s.integer(0));
+    }
+    if (version >= run_database::SchemaVersion) {
+        exec("COMMIT");
+        return {};
+    }
     for (int step = version; step < run_database::SchemaVersion; ++step) {
         if (QString why = exec(MigrationSteps[step]); !why.isEmpty()) {
             exec("ROLLBACK");
