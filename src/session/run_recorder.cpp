@@ -126,6 +126,12 @@ void TRunRecorder::set_on_commit(std::function<void()> hook)
     f_on_commit = std::move(hook);
 }
 
+void TRunRecorder::set_forwarded_to(const QString &server_key)
+{
+    std::lock_guard<std::mutex> hold(f_lock);
+    f_server_key = server_key;
+}
+
 void TRunRecorder::writer()
 {
     std::deque<Command> backlog;
@@ -219,10 +225,12 @@ void TRunRecorder::retain()
 {
     Retention limits;
     QList<std::int64_t> keep;
+    QString server;
     {
         std::lock_guard<std::mutex> hold(f_lock);
         limits = f_retention;
         keep = f_open_runs;
+        server = f_server_key;
     }
     if (limits.days == 0 && limits.megabytes == 0)
         return;
@@ -237,6 +245,15 @@ void TRunRecorder::retain()
     }
     if (f_current >= 0)
         keep << f_current;
+    // The local file is the only record of a run the server lacks: it stays until sent.
+    if (!server.isEmpty()) {
+        QString why;
+        const QList<run_database::Unsent> unsent = f_db.unsent(server, &why);
+        if (!why.isEmpty())
+            return failed(why);
+        for (const run_database::Unsent &u : unsent)
+            keep << u.run.id;
+    }
     // Apart, so that the log can say why each went.
     const QDateTime now = QDateTime::currentDateTime();
     QString why;

@@ -5,7 +5,7 @@
 // whole, once writing works again. The writer also removes the oldest runs by the retention
 // limits, never the run it records nor one open in a window.
 // Threading: the public functions belong to the thread that made the recorder (the main thread),
-// but for set_open_runs and set_on_commit, which any thread may call; the signals are emitted on the main thread.
+// but for set_open_runs, set_on_commit and set_forwarded_to, which any thread may call; the signals are emitted on the main thread.
 // The writer thread shares only what is under the lock.
 #pragma once
 
@@ -49,6 +49,9 @@ public:
     void set_open_runs(const QList<std::int64_t> &runs);
     // Called on the writer's thread after each commit of rows, ends or runs; any thread sets it.
     void set_on_commit(std::function<void()> hook);
+    // Retention keeps every run the database server of this key (run_forwarder::server_key) does
+    // not hold whole yet; empty: no server. Any thread.
+    void set_forwarded_to(const QString &server_key);
 
 signals:
     // `ok` false: the file cannot be written, told once until it works again; `ok` true: it
@@ -102,6 +105,7 @@ private:
     bool f_retain = false; // asked for by a change of the limits
     QList<std::int64_t> f_open_runs;
     std::function<void()> f_on_commit;
+    QString f_server_key;
 
     // Main thread.
     bool f_running = false;

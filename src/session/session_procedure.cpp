@@ -4,6 +4,8 @@
 // reaches the thread that writes until the procedure has ended.
 #include "session/session.h"
 
+#include "session/run_forwarder.h"
+
 #include "session/adapter_handover.h"
 
 #include <optional>
@@ -173,6 +175,9 @@ session::ProcedureEnded TSession::run_procedure(session::Procedure procedure, in
         pick(ended.outcome.answers_at);
     // However it ended, scan again at once so the faces show where the transmitter is now.
     scan_again();
+    // The journal's new lines go to the database server now, not at the forwarder's next look.
+    if (f_forwarder)
+        f_forwarder->wake();
     publish(ended);
     return ended;
 }

@@ -13,8 +13,10 @@ void TSession::set_server(const std::optional<server_failure::Params> &server, c
 
 void TSession::forward()
 {
-    if (f_recorder)
+    if (f_recorder) {
         f_recorder->set_on_commit({});
+        f_recorder->set_forwarded_to({});
+    }
     const bool forwarded = f_forwarder != nullptr;
     f_forwarder.reset();
     if (!f_server || !f_recorder) {
@@ -34,4 +36,5 @@ void TSession::forward()
     connect(f_forwarder.get(), &TRunForwarder::waiting_changed, this,
             [this](qint64 waiting) { publish(session::ServerWaiting{waiting}); });
     f_recorder->set_on_commit(f_forwarder->waker());
+    f_recorder->set_forwarded_to(run_forwarder::server_key(config.server));
 }

@@ -343,3 +343,45 @@ TEST(RunRecorder, RetentionTellsHowManyRunsWentAndWhyOrWhyNone)
         }
     }
 }
+
+// With a database server set, retention keeps the old runs the server does not hold whole yet,
+// and removes them once it does.
+TEST(RunRecorder, RetentionKeepsRunsTheDatabaseServerLacks)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("SQLite"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::int64_t sent = run_files::store(folder, run_files::transmitter(now.addDays(-40)), run_files::rows(20));
+    const std::int64_t unsent = run_files::store(folder, run_files::transmitter(now.addDays(-41)), run_files::rows(20));
+    ASSERT_TRUE(sent > 0 && unsent > 0);
+    const QString server = QStringLiteral("mysql://bench@db:3306/zorbit");
+    const auto mark_sent = [&](std::int64_t id, const QString &to) {
+        TRunDatabase db;
+        ASSERT_EQ(db.open(QDir(folder).filePath(QString::fromLatin1(run_database::FileName)), TRunDatabase::Access::ReadWrite),
+                  QString());
+        for (const run_database::Run &r : db.runs()) {
+            if (r.id == id) {
+                ASSERT_EQ(db.mark_sent(to, r.uid, r.rows, true), QString());
+            }
+        }
+    };
+    mark_sent(sent, server);
+    mark_sent(unsent, QStringLiteral("mysql://bench@other:3306/zorbit")); // another server's copy does not count
+
+    QList<Removal> told;
+    TRunRecorder recorder(folder);
+    listen(recorder, told);
+    recorder.set_forwarded_to(server);
+    recorder.set_retention(30, 0);
+    flush(recorder);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].runs, QList<std::int64_t>{sent});
+    EXPECT_EQ(run_files::ids(folder), QList<std::int64_t>{unsent});
+
+    mark_sent(unsent, server);
+    recorder.set_retention(30, 0);
+    flush(recorder);
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told[1].runs, QList<std::int64_t>{unsent});
+    EXPECT_TRUE(run_files::ids(folder).isEmpty());
+}
