@@ -35,7 +35,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Orvel I2C Zorbit"));
     QApplication::setApplicationVersion(product_info::Version);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/orvel-i2c-zorbit.png")));
-    QApplication::setDesktopFileName(QStringLiteral("orvel-i2c-zorbit"));
+    // Names the installed desktop entry, which carries the AppStream id.
+    QApplication::setDesktopFileName(QStringLiteral("io.github.orvel.OrvelI2CZorbit"));
 
     // The splash and a refusal already speak the language of the last session.
     TTranslator::getInstance()->Set_Language(TIniHandler::getInstance()->Get_Language());
