@@ -1,6 +1,8 @@
 #include "app/log_header.h"
 
+#include "services/settings/Translator.h"
 #include "services/utils/WorkingDirHandler.h"
+#include "services/utils/resource_dir.h"
 #include "services/utils/ZUtils.h"
 #include "services/log/logFile.h"
 #include "app/product_info.h"
@@ -10,7 +12,7 @@
 
 namespace log_header {
 
-void write(TLogFile &log, const TWorkingDirHandler &workingDir)
+void write(TLogFile &log, const TWorkingDirHandler &workingDir, const TTranslator &translator)
 {
     const QString built = product_info::programBuildStamp();
     const QString logFolder =
@@ -25,6 +27,11 @@ void write(TLogFile &log, const TWorkingDirHandler &workingDir)
         const int error = ZUser::GetLoggedOnUserNameEx(format, name);
         lines.append(QStringLiteral("User : ") + (error == 0 ? name : qt_error_string(error)));
     }
+    QStringList languages;
+    for (const TTranslator::Language &language : translator.getLanguages())
+        languages.append(language.second);
+    lines.append(QStringLiteral("Languages : ") + QDir::toNativeSeparators(resource_dir::languages()) + QStringLiteral(" (") +
+                 (languages.isEmpty() ? QStringLiteral("none found") : languages.join(QStringLiteral(", "))) + u')');
     lines.append(QString());
     for (const QString &line : lines)
         log.addEvent(catNone, lNormal, line);

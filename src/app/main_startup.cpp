@@ -80,7 +80,7 @@ Tmain_Form::Tmain_Form(QWidget *parent)
         passwords.setNoteReporter([log](const QString &note) { log->addEvent(catDB, lNormal, note); });
         f_settings->apply_server(passwords);
     }
-    log_header::write(*fLog, *fWorkingDirHandler);
+    log_header::write(*fLog, *fWorkingDirHandler, *TTranslator::getInstance());
 
     f_new_address = std::make_unique<TNewAddressGroup>(f_new_address_list, f_selected_addr, *ui->new_slaveaddr_combo,
                                                        *ui->changes_left, *ui->number, *ui->change_addr_btn,

@@ -1,4 +1,4 @@
-// Program entry: splash, start-up theme, the single-copy guard, the windows, the message loop.
+// Program entry: --version and --help, splash, start-up theme, the single-copy guard, the windows, the message loop.
 #include "app/about.h"
 #include "views/windows/device_memory.h"
 #include "app/main.h"
@@ -17,15 +17,26 @@
 #include <QApplication>
 #include <QIcon>
 #include <QThread>
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    // Answered before the application exists, so that they need no display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (const std::optional<QString> reply = product_info::command_line_reply(arguments)) {
+        std::fputs(reply->toLocal8Bit().constData(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvel I2C Zorbit"));
     QApplication::setApplicationVersion(product_info::Version);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/orvel-i2c-zorbit.png")));
-    QApplication::setDesktopFileName(QStringLiteral("orvel-i2c-zorbit"));
+    // Names the installed desktop entry, which carries the AppStream id.
+    QApplication::setDesktopFileName(QStringLiteral("io.github.orvel.OrvelI2CZorbit"));
 
     // The splash and a refusal already speak the language of the last session.
     TTranslator::getInstance()->Set_Language(TIniHandler::getInstance()->Get_Language());

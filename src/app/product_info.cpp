@@ -36,4 +36,27 @@ QString buildStamp(const QString &fileName, const QLocale &locale)
 
 QString programBuildStamp() { return buildStamp(QCoreApplication::applicationFilePath()); }
 
+std::optional<QString> command_line_reply(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        if (argument == QLatin1String("--version"))
+            return QStringLiteral("orvel-i2c-zorbit ") + Version + u'\n';
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+            return QStringLiteral(
+                "Usage: orvel-i2c-zorbit [--help | --version]\n"
+                "\n"
+                "Service window for Orvel digital pressure transmitters on an IO-Warrior 56 USB-to-I2C adapter:\n"
+                "scans the bus, shows a transmitter, gives it a new slave address, and monitors pressure and\n"
+                "temperature. It takes no other arguments; orvel-zorbit-cli does the same on the command line.\n"
+                "\n"
+                "  -h, --help   Shows this help and exits.\n"
+                "  --version    Shows the version and exits.\n"
+                "\n"
+                "The adapter is reached through libiowkit.so.1, the IO-Warrior library of the adapter's maker\n"
+                "(Code Mercenaries); without it the window runs and reports that it cannot open the adapter.\n"
+                "See orvel-i2c-zorbit(1).\n");
+    }
+    return std::nullopt;
+}
+
 } // namespace product_info

@@ -1,9 +1,11 @@
-// The product's version and build texts shown by the splash window and the about box.
-// Widget-free; pure functions.
+// The product's version and build texts shown by the splash window, the about box and the
+// window's --version and --help. Widget-free; pure functions.
 #pragma once
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace product_info {
 
@@ -16,5 +18,10 @@ QString longTimeFormat(const QLocale &locale);
 QString buildStamp(const QString &fileName, const QLocale &locale = QLocale());
 // The same for the running program file.
 QString programBuildStamp();
+
+// What the window prints instead of starting for its command line `arguments` (without the
+// program's name): the version for --version, the usage for --help or -h, whichever comes first;
+// nothing for any other command line, which starts the window.
+std::optional<QString> command_line_reply(const QStringList &arguments);
 
 } // namespace product_info

@@ -35,13 +35,17 @@ TEST_F(Startup, LogHeaderOpensEveryRun)
     EXPECT_EQ(messages[version - 2], QString());
     EXPECT_TRUE(messages[version].contains(QStringLiteral("Version: 1.3 Version allows Addr 0x00(")));
     EXPECT_TRUE(messages[version].endsWith(QStringLiteral(") ---------------------------")));
-    ASSERT_GT(messages.size(), version + 4);
+    ASSERT_GT(messages.size(), version + 5);
     EXPECT_TRUE(messages[version + 1].startsWith(QStringLiteral("Logfile : ")));
     EXPECT_TRUE(messages[version + 1].endsWith(QStringLiteral("Orvel_IIC_Zorbit/logs")));
     EXPECT_TRUE(messages[version + 2].startsWith(QStringLiteral("User : ")));
     EXPECT_TRUE(messages[version + 3].startsWith(QStringLiteral("User : ")));
     EXPECT_TRUE(messages[version + 3].contains(u'\\')) << "host and login";
-    EXPECT_EQ(messages[version + 4], QString());
+    // The folder the languages come from, with what it holds: beside the program in the build.
+    EXPECT_EQ(messages[version + 4],
+              QStringLiteral("Languages : ") + QCoreApplication::applicationDirPath() +
+                  QStringLiteral("/languages (English, Deutsch)"));
+    EXPECT_EQ(messages[version + 5], QString());
 }
 
 TEST_F(Startup, StatusBarTextsAndLampColours)

@@ -87,3 +87,32 @@ TEST_F(Program, WithoutTheAdapterLibraryTheLogSaysSoOnce)
     EXPECT_EQ(log.count(QStringLiteral("is not installed")), 1) << log.toStdString();
     EXPECT_EQ(program.exitCode(), 0);
 }
+
+// --version and --help answer without a display: no platform, no X server, no window.
+TEST(ProgramCommandLine, VersionAndHelpNeedNoDisplay)
+{
+    const struct {
+        const char *argument;
+        const char *starts;
+    } cases[] = {
+        {"--version", "orvel-i2c-zorbit 1.3\n"},
+        {"--help", "Usage: orvel-i2c-zorbit [--help | --version]\n"},
+        {"-h", "Usage: orvel-i2c-zorbit [--help | --version]\n"},
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QLatin1String(name));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.argument);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orvel-i2c-zorbit")),
+                      {QLatin1String(c.argument)});
+        ASSERT_TRUE(program.waitForFinished(20000));
+        const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_TRUE(out.startsWith(QLatin1String(c.starts))) << out.toStdString();
+        EXPECT_EQ(program.readAllStandardError(), QByteArray());
+    }
+}

@@ -59,3 +59,48 @@ TEST(ProductInfo, LongTimeFormatLosesOnlyTheTimeZone)
 }
 
 } // namespace
+
+// The window answers these without starting; every other command line starts it as before.
+TEST(ProductInfo, CommandLineRepliesWithoutStarting)
+{
+    enum Reply { None, Version, Help };
+    const struct {
+        const char *arguments[3]; // null: none
+        Reply reply;
+    } cases[] = {
+        {{}, None},
+        {{"--version"}, Version},
+        {{"--help"}, Help},
+        {{"-h"}, Help},
+        {{"-style", "fusion"}, None},
+        {{"--versions"}, None},
+        {{"-v"}, None},
+        {{"version"}, None},
+        {{"-style", "fusion", "--version"}, Version},
+        {{"--help", "--version"}, Help},
+        {{"--version", "--help"}, Version},
+    };
+    for (const auto &c : cases) {
+        QStringList arguments;
+        for (const char *argument : c.arguments)
+            if (argument)
+                arguments.append(QLatin1String(argument));
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const std::optional<QString> reply = product_info::command_line_reply(arguments);
+        switch (c.reply) {
+        case None:
+            EXPECT_FALSE(reply.has_value());
+            break;
+        case Version:
+            ASSERT_TRUE(reply.has_value());
+            EXPECT_EQ(*reply, QStringLiteral("orvel-i2c-zorbit 1.3\n"));
+            break;
+        case Help:
+            ASSERT_TRUE(reply.has_value());
+            EXPECT_TRUE(reply->startsWith(QStringLiteral("Usage: orvel-i2c-zorbit [--help | --version]\n")));
+            EXPECT_TRUE(reply->contains(QStringLiteral("libiowkit.so.1")));
+            EXPECT_TRUE(reply->endsWith(u'\n'));
+            break;
+        }
+    }
+}

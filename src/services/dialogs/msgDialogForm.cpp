@@ -2,8 +2,8 @@
 
 #include "services/settings/window_text.h"
 #include "services/dialogs/icon_strip.h"
+#include "services/utils/resource_dir.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -82,7 +82,7 @@ void TmsgDialog::setMainWindow(QWidget *window) { mainWindow() = window; }
 
 QString TmsgDialog::defaultIconStripFile()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("images/msg_dlg_icons.bmp"));
+    return QDir(resource_dir::of_program()).filePath(QStringLiteral("images/msg_dlg_icons.bmp"));
 }
 
 TmsgDialog::TmsgDialog(const QString &msg, TMsgDialogType DlgType, const QList<TButtonTypes> &Buttons, int width,

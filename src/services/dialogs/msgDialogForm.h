@@ -29,7 +29,7 @@ public:
 
     // The window the dialogs centre over while it is visible; otherwise they centre on the screen.
     static void setMainWindow(QWidget *window);
-    // "images/msg_dlg_icons.bmp" beside the program.
+    // "images/msg_dlg_icons.bmp" in the program's resource folder (resource_dir).
     static QString defaultIconStripFile();
 
     // Builds the dialog without showing it; a missing or unreadable strip leaves it without icon.

@@ -1,6 +1,7 @@
 #include "services/settings/Translator.h"
 
 #include "services/utils/UniCodeFile.h"
+#include "services/utils/resource_dir.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -141,7 +142,7 @@ void TTranslator::saveDictionary(const QList<Entry> &nDictionary) const
 TTranslator *TTranslator::getInstance()
 {
     if (!instance()) {
-        const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("languages"));
+        const QString dir = resource_dir::languages();
         instance() = std::make_unique<TTranslator>(dir, [](const QString &line) {
             if (const MissingKeySink &sink = instanceSink())
                 sink(line);

@@ -1,5 +1,5 @@
 // The texts of the current language by key, with the English default where the language file
-// has none; lists the language files beside the program. The single instance also has the
+// has none; lists the program's language files (see resource_dir). The single instance also has the
 // toolkit's own words (standard dialogs) follow its language. GUI thread only.
 #pragma once
 
