@@ -83,6 +83,10 @@ public:
             unavailable = QStringLiteral("no simulated adapter library in ZORBIT_TEST_PACKAGE_SIM");
         else if (::geteuid() != 0)
             unavailable = QStringLiteral("apt-get install needs root");
+        // A copy somebody installed to use is theirs: the test would replace it and purge it.
+        else if (packageInstalled())
+            unavailable = QStringLiteral("orvel-i2c-zorbit is installed on this machine already; the test leaves it "
+                                         "alone (remove it first to run the test)");
         if (!unavailable.isEmpty())
             return;
         const Result r = run(QStringLiteral("apt-get"),
