@@ -365,8 +365,8 @@ TEST_F(RunDatabase, TwoWritersOpeningANewFileAtOnceBothSucceed)
         });
         a.join();
         b.join();
-        ASSERT_EQ(first, QString()) << i;
-        ASSERT_EQ(second, QString()) << i;
+        ASSERT_EQ(first, QString()) << i << first.toStdString();
+        ASSERT_EQ(second, QString()) << i << second.toStdString();
         EXPECT_EQ(TRunDatabase::file_version(path), run_database::SchemaVersion);
     }
 }

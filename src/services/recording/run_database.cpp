@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QUuid>
+#include <chrono>
 #include <sqlite3.h>
+#include <thread>
 
 using run_database::Row;
 using run_database::Run;
@@ -61,6 +63,9 @@ const char *const MigrationSteps[run_database::SchemaVersion] = {
 };
 
 constexpr int HeaderSize = 100;
+// Up to about the busy time-out in all.
+constexpr int LockedRetries = 250;
+constexpr auto LockedPause = std::chrono::milliseconds(20);
 constexpr int UserVersionOffset = 60;
 const char Magic[] = "SQLite format 3";
 
@@ -142,9 +147,18 @@ QString TRunDatabase::open(const QString &path, Access access)
     }
     if (access == Access::ReadWrite) {
         // Each commit reaches the disk before the next: a power cut loses at most the last one.
-        QString why = exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
-        if (why.isEmpty() && version < run_database::SchemaVersion)
-            why = create_or_migrate(version);
+        // Two writers making a new file at once (the recorder and the forwarder) meet where SQLite
+        // does not wait for a lock, the switch to the write-ahead log: a moment later it works.
+        const QString locked = QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY));
+        QString why;
+        for (int attempt = 0; attempt < LockedRetries; ++attempt) {
+            why = exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+            if (why.isEmpty() && version < run_database::SchemaVersion)
+                why = create_or_migrate(version);
+            if (!why.endsWith(locked))
+                break;
+            std::this_thread::sleep_for(LockedPause);
+        }
         if (!why.isEmpty()) {
             close();
             return QStringLiteral("%1 cannot be prepared for recording: %2").arg(name, why);
