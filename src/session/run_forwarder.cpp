@@ -149,9 +149,10 @@ QString run_forwarder::forward_pass(const Config &config, TRunDatabase &local, T
     }
     if (!config.journal_folder.isEmpty()) {
         const QString path = readdress_journal::journal_file(config.journal_folder);
-        std::int64_t from = local.journal_sent(key, path, &why);
+        const std::int64_t sent = local.journal_sent(key, path, &why);
         if (!why.isEmpty())
             return why;
+        std::int64_t from = sent;
         std::int64_t end = 0;
         const QList<QStringList> lines = journal_lines(path, from, end, why);
         if (!why.isEmpty())
@@ -163,7 +164,7 @@ QString run_forwarder::forward_pass(const Config &config, TRunDatabase &local, T
             counts.journal_lines += std::min<qsizetype>(JournalBatch, lines.size() - at);
         }
         // Progress by bytes only for the whole of it; a pass cut off sends its lines again.
-        if (!stop && end != local.journal_sent(key, path))
+        if (!stop && end != sent)
             if (QString mark = local.mark_journal_sent(key, path, end); !mark.isEmpty())
                 return mark;
     }
@@ -205,6 +206,7 @@ public:
 private:
     void lost(const Outcome &outcome);
     void tell_waiting();
+    void report_waiting(qint64 count);
     // Until woken, stopped, or `wait` has passed.
     void pause(std::chrono::milliseconds wait);
 
@@ -235,7 +237,13 @@ void Worker::tell_waiting()
         return;
     QString why;
     const qint64 count = run_forwarder::waiting(f_config, f_local, &why);
-    if (!why.isEmpty() || count == f_told_waiting)
+    if (why.isEmpty())
+        report_waiting(count);
+}
+
+void Worker::report_waiting(qint64 count)
+{
+    if (count == f_told_waiting)
         return;
     f_told_waiting = count;
     f_shared->tell([report = f_waiting, count] { report(count); });
@@ -291,7 +299,13 @@ void Worker::run()
         run_forwarder::Counts counts;
         Outcome failure;
         const QString why = run_forwarder::forward_pass(f_config, f_local, f_server, counts, failure, f_shared->stop);
-        tell_waiting();
+        // A whole pass counted what still waits; a failed one did not, and a stopped one is not heard.
+        if (f_shared->stop)
+            break;
+        if (why.isEmpty())
+            report_waiting(counts.waiting);
+        else
+            tell_waiting();
         if (!why.isEmpty()) {
             if (!failure.connected()) {
                 f_server.close();
