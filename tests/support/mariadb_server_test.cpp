@@ -127,7 +127,7 @@ TEST(MariadbServer, AccountsHaveTheirPasswordAndOnlyTheirRights)
         QString user;
         QString password;
         const char *sql;
-        const char *code; // empty: allowed
+        const char *code; // empty: allowed; else the error numbers that may come, separated by spaces
     } cases[] = {
         {"the reader reads", reader, readerPassword, "SELECT COUNT(*) FROM t", ""},
         {"the reader may not write", reader, readerPassword, "INSERT INTO t VALUES (1)", "1142"},
@@ -135,14 +135,20 @@ TEST(MariadbServer, AccountsHaveTheirPasswordAndOnlyTheirRights)
         {"the writer may not drop", writer, QStringLiteral("w-pw"), "DROP TABLE t", "1142"},
         {"a wrong password", reader, QStringLiteral("r'p"), "SELECT 1", "1045"},
         {"the password before the account was recreated", reader, QStringLiteral("old-pw"), "SELECT 1", "1045"},
-        {"an account never made", unique("zh_nobody"), QStringLiteral("x"), "SELECT 1", "1045"},
+        // The server answers an unknown name as it would one of a random login method (1698 for
+        // one without password), so that names cannot be guessed.
+        {"an account never made", unique("zh_nobody"), QStringLiteral("x"), "SELECT 1", "1045 1698"},
     };
     for (const auto &c : cases) {
         server_failure::Params p = admin(db.name());
         p.user = c.user;
         p.password = c.password;
         const QSqlError error = exec_as(p, QLatin1String(c.sql));
-        EXPECT_EQ(code(error), QLatin1String(c.code)) << c.what << ": " << error.text().toStdString();
+        const QStringList allowed = QString::fromLatin1(c.code).split(u' ', Qt::SkipEmptyParts);
+        if (allowed.isEmpty())
+            EXPECT_EQ(code(error), QString()) << c.what << ": " << error.text().toStdString();
+        else
+            EXPECT_TRUE(allowed.contains(code(error))) << c.what << ": " << error.text().toStdString();
     }
 
     EXPECT_EQ(exec(QStringLiteral("DROP USER '%1'@'%', '%2'@'%'").arg(reader, writer)), QString());
