@@ -1,6 +1,7 @@
 // A memory image file as anything may leave it: the checked read never fails silently. An
-// image it takes is whole, carries the chip's checksum and reads back the same from the text
-// the program writes; one it refuses says why in one line and is never complete.
+// image it takes is whole and reads back the same from the file the program writes; one without
+// the integrity line carries the earlier release's checksum; one it refuses says why in one line
+// and is never complete.
 #include "transmitter/OrvelMemory.h"
 #include "transmitter/memory_image_file.h"
 #include "fuzz_file.h"
@@ -16,12 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     FUZZ_CHECK(image.Get_complete());
-    FUZZ_CHECK(image.at(OrvelWords::Checksum).value() == memory_image_file::chip_checksum(image));
+    if (!bytes.contains("CRC-32"))
+        FUZZ_CHECK(image.at(OrvelWords::Checksum).value() == memory_image_file::earlier_release_checksum(image));
 
-    T_DeviceMemory again;
-    FUZZ_CHECK(memory_image_file::read(memory_image_file::text(image).toUtf8(), again).isEmpty());
-    for (int a = 0; a < T_DeviceMemory::RegisterCount; ++a)
-        FUZZ_CHECK(again.at(a).value() == image.at(a).value());
+    for (const auto memory : {memory_image_file::MemoryState::Unknown, memory_image_file::MemoryState::Sound}) {
+        T_DeviceMemory again;
+        FUZZ_CHECK(memory_image_file::read(memory_image_file::file_text(image, memory).toUtf8(), again).isEmpty());
+        for (int a = 0; a < T_DeviceMemory::RegisterCount; ++a)
+            FUZZ_CHECK(again.at(a).value() == image.at(a).value());
+    }
 
     // The lenient parse, used for what is only shown, takes whatever the checked read takes.
     T_DeviceMemory shown;

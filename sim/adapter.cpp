@@ -29,14 +29,22 @@ std::size_t Adapter::reportSize(unsigned long pipe) {
     return 0;
 }
 
-bool Adapter::open() {
+bool Adapter::open(const std::string &folder) {
     if (!plugged_) return false;
     read_timeout_ms_ = write_timeout_ms_ = kInfiniteTimeout;
+    files_.open(folder, setup_.serial);
+    // The library counts an adapter once it has opened its second interface; without the first it
+    // reads the identity (product id, serial number) as zeros.
+    if (!files_.interfaceOpen(1)) {
+        files_.close();
+        return false;
+    }
     open_ = true;
     return true;
 }
 
 void Adapter::close() {
+    files_.close();
     open_ = false;
     ++closings_;
 }

@@ -2,6 +2,7 @@
 // Threading: not thread-safe; the simulator touches it only under its lock.
 #pragma once
 
+#include "device_files.h"
 #include "sim_types.h"
 #include "transmitter.h"
 
@@ -48,8 +49,16 @@ public:
 
     static std::size_t reportSize(unsigned long pipe);
 
-    bool open();  // false while unplugged; fresh timeouts, unread answers kept
+    // False while unplugged or while the second interface is busy; fresh timeouts, unread answers
+    // kept. The interfaces' device files in `folder` are opened as the library does; a busy one
+    // stays closed.
+    bool open(const std::string &folder = {});
     void close(); // unread answers stay with the kernel
+    // The library could open the interface behind the pipe (0: IO pins, 1: special mode).
+    bool pipeOpen(unsigned long pipe) const { return files_.interfaceOpen(pipe == 0 ? 0 : 1); }
+    // What the library reads from the first interface; 0 and "" when it could not open it.
+    unsigned long productId() const { return files_.interfaceOpen(0) ? setup_.product_id : 0; }
+    std::string serial() const { return files_.interfaceOpen(0) ? setup_.serial : std::string(); }
     bool isOpen() const { return open_; }
     // Moves with every close (an unplug closes too): a read that waited through one gives up.
     std::uint64_t closings() const { return closings_; }
@@ -94,6 +103,7 @@ private:
     unsigned long read_timeout_ms_ = kInfiniteTimeout;
     unsigned long write_timeout_ms_ = kInfiniteTimeout;
     std::deque<Report> answers_;
+    DeviceFiles files_;
 };
 
 }  // namespace iowsim

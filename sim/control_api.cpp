@@ -287,7 +287,17 @@ int iowsim_adapter_index(const char *serial) {
 }
 
 unsigned short iowsim_checksum(const unsigned short *words) {
-    return words ? iowsim::pageChecksum(words) : 0;
+    return words ? iowsim::pageChecksum(words, iowsim::ChecksumRule::Crc16) : 0;
+}
+
+int iowsim_checksum_at(int adapter, int transmitter, const unsigned short *words, unsigned short *checksum) {
+    Simulator &sim = Simulator::instance();
+    auto lock = sim.lock();
+    iowsim::Adapter *chosen = adapterAt(sim, adapter);
+    const Transmitter *chip = chosen ? transmitterAt(*chosen, transmitter) : nullptr;
+    if (!chip || !words || !checksum) return 0;
+    *checksum = iowsim::pageChecksum(words, chip->checksumRule());
+    return 1;
 }
 
 size_t iowsim_take_traffic(iowsim_report *out, size_t capacity) {

@@ -1,4 +1,5 @@
 // The 17 entry points of the adapter maker's library, answered by the simulation.
+#include "device_files.h"
 #include "exports.h"
 #include "simulator.h"
 
@@ -49,9 +50,10 @@ IOWKIT_HANDLE IOWKIT_API IowKitOpenDevice(void) {
     Simulator &sim = Simulator::instance();
     auto lock = sim.lock();
     closeAll(sim);  // the library closes what it opened before
+    const std::string folder = iowsim::DeviceFiles::folderFor(sim.stateStore().path());
     IOWKIT_HANDLE first = nullptr;
     for (std::size_t i = 0; i < sim.adapterCount(); ++i)
-        if (sim.adapter(i).open() && !first) first = sim.handle(i);
+        if (sim.adapter(i).open(folder) && !first) first = sim.handle(i);
     return first;
 }
 
@@ -72,6 +74,7 @@ unsigned long IOWKIT_API IowKitWrite(IOWKIT_HANDLE devHandle, unsigned long numP
         auto lock = sim.lock();
         const int index = sim.openAdapterIndex(devHandle);
         if (index < 0 || !buffer || size == 0 || length < size) return 0;
+        if (!sim.adapter(static_cast<std::size_t>(index)).pipeOpen(numPipe)) return 0;
         latency = sim.adapter(static_cast<std::size_t>(index)).setup().latency;
     }
     unsigned long taken = 0;
@@ -84,7 +87,16 @@ unsigned long IOWKIT_API IowKitWrite(IOWKIT_HANDLE devHandle, unsigned long numP
         const int index = sim.openAdapterIndex(devHandle);
         if (index < 0) break;
         Adapter &adapter = sim.adapter(static_cast<std::size_t>(index));
-        if (adapter.setup().refuse_write == (report[0] << 8 | report[1])) break;
+        if (adapter.setup().refuse_write == (report[0] << 8 | report[1])) {
+            // The adapter does not take the report: the transfer fails only after a wait (the
+            // library's write timeout, at most a second), never at once as for a gone adapter.
+            const auto deadline = deadlineAfter(std::min(adapter.writeTimeoutMs(), 1000UL));
+            const auto generation = sim.generation();
+            const auto closings = adapter.closings();
+            while (Clock::now() < deadline && sim.generation() == generation && adapter.closings() == closings)
+                sim.answered().wait_until(lock, deadline);
+            break;
+        }
         sim.traffic().record(index, IOWSIM_TO_ADAPTER, numPipe, report, size);
         adapter.take(numPipe, report, Clock::now());
         sim.countReport();
@@ -101,6 +113,7 @@ unsigned long IOWKIT_API IowKitRead(IOWKIT_HANDLE devHandle, unsigned long numPi
     const std::size_t size = Adapter::reportSize(numPipe);
     const int index = sim.openAdapterIndex(devHandle);
     if (index < 0 || !buffer || size == 0 || length < size) return 0;
+    if (!sim.adapter(static_cast<std::size_t>(index)).pipeOpen(numPipe)) return 0;
     // Only a reload replaces the adapters; until then this one stays where it is.
     Adapter &adapter = sim.adapter(static_cast<std::size_t>(index));
     const auto generation = sim.generation();
@@ -125,6 +138,7 @@ unsigned long IOWKIT_API IowKitReadNonBlocking(IOWKIT_HANDLE devHandle, unsigned
     const std::size_t size = Adapter::reportSize(numPipe);
     const int index = sim.openAdapterIndex(devHandle);
     if (index < 0 || !buffer || size == 0 || length < size) return 0;
+    if (!sim.adapter(static_cast<std::size_t>(index)).pipeOpen(numPipe)) return 0;
     auto report = sim.adapter(static_cast<std::size_t>(index)).takeAnswer(numPipe, Clock::now());
     return report ? deliver(sim, static_cast<std::size_t>(index), *report, numPipe, buffer) : 0;
 }
@@ -156,7 +170,7 @@ unsigned long IOWKIT_API IowKitGetProductId(IOWKIT_HANDLE devHandle) {
     Simulator &sim = Simulator::instance();
     auto lock = sim.lock();
     const int index = sim.openAdapterIndex(devHandle);
-    return index >= 0 ? sim.adapter(static_cast<std::size_t>(index)).setup().product_id : 0;
+    return index >= 0 ? sim.adapter(static_cast<std::size_t>(index)).productId() : 0;
 }
 
 unsigned long IOWKIT_API IowKitGetRevision(IOWKIT_HANDLE devHandle) {
@@ -175,11 +189,11 @@ int IOWKIT_API IowKitGetSerialNumber(IOWKIT_HANDLE devHandle, unsigned short *se
     auto lock = sim.lock();
     const int index = sim.openAdapterIndex(devHandle);
     if (index < 0 || !serialNumber) return 0;
-    const std::string &serial = sim.adapter(static_cast<std::size_t>(index)).setup().serial;
+    const std::string serial = sim.adapter(static_cast<std::size_t>(index)).serial();
     const std::size_t units = std::min<std::size_t>(serial.size(), IOWKIT_SERIAL_NUMBER_UNITS - 1);
     for (std::size_t i = 0; i < units; ++i) serialNumber[i] = static_cast<unsigned char>(serial[i]);
     serialNumber[units] = 0;
-    return 1;
+    return units > 0;
 }
 
 int IOWKIT_API IowKitSetTimeout(IOWKIT_HANDLE devHandle, unsigned long timeout) {

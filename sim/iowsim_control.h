@@ -125,8 +125,13 @@ int iowsim_transmitter_count_at(int adapter);
 int iowsim_get_transmitter_at(int adapter, int transmitter, iowsim_transmitter_info *info);
 int iowsim_get_adapter_at(int adapter, iowsim_adapter_info *info);
 
-/* The chip's checksum over words 0x00..0x16 of a page. */
+/* The checksum over words 0x00..0x16 of a page by the default rule, CRC-16 (polynomial
+ * 0x1021, start 0xFFFF, high byte first), which a scenario's checksum_rule = crc16 names. */
 unsigned short iowsim_checksum(const unsigned short *words);
+/* The checksum that transmitter's chip computes over words 0x00..0x16, by its own rule
+ * (checksum_rule of its scenario section). Returns 1 and sets checksum, or 0 for an unknown
+ * adapter or transmitter. */
+int iowsim_checksum_at(int adapter, int transmitter, const unsigned short *words, unsigned short *checksum);
 
 /* Traffic record: every report the adapter took or delivered, oldest first.
  * Reads that time out deliver nothing and are not recorded. The record keeps

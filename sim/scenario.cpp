@@ -52,11 +52,11 @@ Page encode(const Identity &id) {
 }
 
 // Fills the pages below the current one with the same image, as earlier writes
-// would have left them, and the current page's checksum.
+// would have left them, and the current page's checksum, by the chip's own rule.
 void placeImage(TransmitterSetup &setup, const Page &image, bool checksum_given, std::uint16_t checksum) {
     for (int page = 0; page <= setup.current_page; ++page) {
         setup.memory[page] = image;
-        setup.memory[page][kChecksumWord] = pageChecksum(image);
+        setup.memory[page][kChecksumWord] = pageChecksum(image, setup.checksum_rule);
     }
     if (checksum_given) setup.memory[setup.current_page][kChecksumWord] = checksum;
 }
@@ -239,6 +239,10 @@ bool Parser::transmitter(const IniSection &section, TransmitterSetup &setup) {
             checksum_given = !checksum_bad && e.value != "auto";
             if (checksum_given && !number(e, 0, 0xFFFF, value)) return fail(e, "expects auto, bad or a number");
             checksum = static_cast<std::uint16_t>(value);
+        } else if (e.key == "checksum_rule") {
+            if (e.value == "crc16") setup.checksum_rule = ChecksumRule::Crc16;
+            else if (e.value == "sum16") setup.checksum_rule = ChecksumRule::Sum16;
+            else return fail(e, "expects crc16 or sum16");
         } else if (e.key == "page") {
             if (!number(e, 0, kPages - 1, value)) return false;
             setup.current_page = static_cast<int>(value);
@@ -276,7 +280,7 @@ bool Parser::transmitter(const IniSection &section, TransmitterSetup &setup) {
     const Page image = words_given ? words : encode(id);
     if (checksum_bad) {
         checksum_given = true;
-        checksum = static_cast<std::uint16_t>(~pageChecksum(image));
+        checksum = static_cast<std::uint16_t>(~pageChecksum(image, setup.checksum_rule));
     }
     placeImage(setup, image, checksum_given, checksum);
     return true;

@@ -35,7 +35,12 @@ void liveSignal(double seconds, int index, std::uint16_t &pressure_raw, std::uin
 
 }  // namespace
 
-std::uint16_t pageChecksum(const std::uint16_t *words) {
+std::uint16_t pageChecksum(const std::uint16_t *words, ChecksumRule rule) {
+    if (rule == ChecksumRule::Sum16) {
+        std::uint16_t sum = 0;
+        for (int i = 0; i < kChecksumWord; ++i) sum = static_cast<std::uint16_t>(sum + words[i]);
+        return sum;
+    }
     std::uint16_t crc = 0xFFFF;
     for (int i = 0; i < kChecksumWord; ++i) {
         for (int shift : {8, 0}) {
@@ -73,7 +78,7 @@ void Transmitter::powerUp(TimePoint now) {
     const Page &page = setup_.memory[setup_.current_page];
     address_ = page[kComConfigWord] & 0x7F;
     command_mode_ = false;
-    memory_error_ = pageChecksum(page) != page[kChecksumWord];
+    memory_error_ = pageChecksum(page, setup_.checksum_rule) != page[kChecksumWord];
     opened_page_ = -1;
     power_up_time_ = now;
     busy_until_ = now;
@@ -116,7 +121,7 @@ bool Transmitter::write(const std::uint8_t *data, std::size_t count, TimePoint n
     } else if (command == kCmdChecksum) {
         if (command_mode_) {
             Page &page = setup_.memory[setup_.current_page];
-            page[kChecksumWord] = pageChecksum(page);
+            page[kChecksumWord] = pageChecksum(page, setup_.checksum_rule);
             memory_changed_ = true;
         }
     }

@@ -30,6 +30,7 @@ struct TransmitterSetup {
     bool signal_frozen = false;
     std::uint16_t pressure_raw = 0x8000;
     std::uint16_t temperature_raw = 0x4000;
+    ChecksumRule checksum_rule = ChecksumRule::Crc16;
     TransmitterFaults faults;
     long faults_after = -1;  // >= 0: the faults start once the program has written this many reports
 };
@@ -40,6 +41,7 @@ public:
 
     const std::string &name() const { return setup_.name; }
     const Memory &memory() const { return setup_.memory; }
+    ChecksumRule checksumRule() const { return setup_.checksum_rule; }
     int currentPage() const { return setup_.current_page; }
     void restoreMemory(const Memory &memory, int current_page);
 

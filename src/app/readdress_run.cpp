@@ -41,6 +41,7 @@ bool TReaddressRun::confirm(const session::ProcedureStarted &started)
 
 void TReaddressRun::started(const session::ProcedureStarted &)
 {
+    f_failed_text.clear();
     // The window does not respond while the procedure holds the adapter.
     if (!f_cursor)
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -55,6 +56,8 @@ void TReaddressRun::step(const session::ProcedureStep &step)
     f_status.set_led(step.ok ? 1 : 2);
     f_status.set_left(report->left);
     f_status.set_middle(report->middle);
+    if (!step.ok)
+        f_failed_text = report->middle;
     f_log.addEvent(catCommunication, step.ok ? lNormal : lError, report->logLine);
 }
 
@@ -102,10 +105,13 @@ void TReaddressRun::ended(const session::ProcedureEnded &ended)
                        restore ? QStringLiteral("Restore of the memory image completed")
                                : QStringLiteral("Re-addressing succesfully completed"));
         const readdress_texts::Report done = readdress_texts::done_report(restore, ended.from, outcome.answers_at, tr_);
+        const readdress_texts::Report late = readdress_texts::late_report(outcome, tr_);
         f_status.set_led(1);
         f_status.set_middle(done.text);
         f_log.addEvent(catCommunication, lNormal, done.logLine);
-        show_notice(done.text);
+        if (!late.logLine.isEmpty())
+            f_log.addEvent(catCommunication, lError, late.logLine);
+        show_notice(late.text.isEmpty() ? done.text : done.text + u'\n' + late.text);
         return;
     }
     if (outcome.failed == readdress::Step::Confirm) {
@@ -115,7 +121,8 @@ void TReaddressRun::ended(const session::ProcedureEnded &ended)
         return;
     }
     QString reason = outcome.failed == readdress::Step::Check ? show_refusal(outcome.refusal, ended.matching)
-                                                              : f_status.middle();
+                     : f_failed_text.isEmpty()                 ? f_status.middle()
+                                                               : f_failed_text;
     f_log.addEvent(catCommunication, lError,
                    restore ? QStringLiteral("Error restoring the memory image")
                            : QStringLiteral("Error re-addressing device"));

@@ -33,5 +33,8 @@ private:
     TLogFile &f_log;
     TStatusBar &f_status;
     bool f_cursor = false;
+    // The middle text of the last step that failed: the reason a failure's message gives, whatever
+    // the status bar shows of the transmitter found afterwards.
+    QString f_failed_text;
     std::unique_ptr<TmsgDialog> f_notice;
 };

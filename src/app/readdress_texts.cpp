@@ -160,4 +160,15 @@ Report done_report(bool restore, int from, int to, const Translate &tr)
             QStringLiteral("The transmitter now answers at ") + at};
 }
 
+Report late_report(const readdress::Outcome &outcome, const Translate &tr)
+{
+    if (outcome.recovered_from != readdress::Step::None)
+        return {tr("readdr_recovered", "A step reported a failure (an answer of the adapter came late or not at all), but the transmitter was read back and holds exactly the change."),
+                QStringLiteral("A step failed first, but the transmitter was read back and holds exactly the change")};
+    if (outcome.late)
+        return {tr("readdr_late", "An answer of the adapter came late; the transmitter was read back and holds exactly the change."),
+                QStringLiteral("An answer of the adapter came late; the transmitter holds exactly the change")};
+    return {};
+}
+
 } // namespace readdress_texts

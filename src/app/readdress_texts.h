@@ -42,4 +42,8 @@ Report written_report(const Translate &tr);
 // A finished change or restore, and where the transmitter answers now.
 Report done_report(bool restore, int from, int to, const Translate &tr);
 
+// What a success says beside it when a step failed first or an answer came late; empty texts
+// for a success without either.
+Report late_report(const readdress::Outcome &outcome, const Translate &tr);
+
 } // namespace readdress_texts

@@ -9,6 +9,7 @@
 #include "services/settings/IniHandler.h"
 #include "services/utils/single_instance.h"
 #include "session/session.h"
+#include "transmitter/iowkit.h"
 #include "transmitter/memory_image_file.h"
 #include "transmitter/readdress_journal.h"
 
@@ -16,6 +17,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QThread>
+#include <cerrno>
 #include <cstdio>
 
 #ifdef _WIN32
@@ -46,7 +48,31 @@ bool input_is_terminal()
 #ifdef _WIN32
     return _isatty(_fileno(stdin)) != 0;
 #else
-    return isatty(fileno(stdin)) != 0;
+    return standard_input() >= 0 && isatty(standard_input()) != 0;
+#endif
+}
+
+// One line of standard input, without its end; false at the end of the input.
+bool read_answer(char (&answer)[64])
+{
+#ifdef _WIN32
+    return std::fgets(answer, sizeof answer, stdin) != nullptr;
+#else
+    // Descriptor 0 belongs to the adapter library's closes; the input was moved aside.
+    const int fd = standard_input();
+    size_t n = 0;
+    for (char c = 0; fd >= 0 && n + 1 < sizeof answer;) {
+        const ssize_t got = ::read(fd, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        answer[n++] = c;
+        if (c == '\n')
+            break;
+    }
+    answer[n] = 0;
+    return n > 0;
 #endif
 }
 
@@ -60,7 +86,7 @@ bool ask(const QString &question)
         std::fputs((question + QStringLiteral(" [y/N] ")).toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
     char answer[64] = {};
-    const bool read = std::fgets(answer, sizeof answer, stdin) != nullptr;
+    const bool read = read_answer(answer);
     // A terminal echoes the answer with its line end; the end of the input or a pipe does not,
     // and what follows must not land on the question's line.
     if (!json_mode() && (!read || !input_is_terminal())) {
@@ -206,6 +232,10 @@ void warn_unread(const session::Transmitter &t)
                                      QStringLiteral(" (range, calibration date, product code) was not read"));
     if (!t.image_complete)
         notice(Kind::Incomplete, QStringLiteral("The memory image at ") + at + QStringLiteral(" was not read completely"));
+    if (t.memory_error())
+        notice(Kind::MemoryError, QStringLiteral("The transmitter at ") + at +
+                                      QStringLiteral(" reports a memory error: its memory may be half written; ") +
+                                      way_back_text(QString(), t.address));
 }
 
 // Confirmed: from here on a signal waits for the procedure's end, the outcome of which the
@@ -232,11 +262,19 @@ int finish(const Options &o, const session::ProcedureEnded &ended, const QString
                   {QStringLiteral("answers_at"), outcome.answers_at >= 0
                                                      ? QJsonValue(T_SlaveAddr::hex_text(outcome.answers_at))
                                                      : QJsonValue(QJsonValue::Null)},
-                  {QStringLiteral("written"), outcome.written}}));
+                  {QStringLiteral("written"), outcome.written},
+                  {QStringLiteral("late"), outcome.late},
+                  {QStringLiteral("recovered_from"), outcome.recovered_from == readdress::Step::None
+                                                         ? QJsonValue(QJsonValue::Null)
+                                                         : QJsonValue(step_words(outcome.recovered_from))},
+                  {QStringLiteral("before_image"), ended.before_image.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                                                : QJsonValue(ended.before_image)}}));
     }
     if (outcome.succeeded()) {
+        const QString late = late_text(outcome);
         if (!o.json)
-            out(what + QStringLiteral(" done: the transmitter answers at ") + T_SlaveAddr::hex_text(outcome.answers_at));
+            out(what + QStringLiteral(" done: the transmitter answers at ") + T_SlaveAddr::hex_text(outcome.answers_at) +
+                (late.isEmpty() ? QString() : QStringLiteral(" (") + late + u')'));
         return Ok;
     }
     if (outcome.failed == readdress::Step::Confirm)
@@ -244,7 +282,7 @@ int finish(const Options &o, const session::ProcedureEnded &ended, const QString
     else if (outcome.failed == readdress::Step::Check)
         error(Kind::Refused, refusal_text(outcome.refusal, ended.to), Failed);
     else
-        error(Kind::Failed, failure_text(outcome, what), Failed);
+        error(Kind::Failed, failure_text(outcome, what, ended.before_image), Failed);
     return Failed;
 }
 
@@ -315,7 +353,13 @@ int dump(const Options &o)
                   {QStringLiteral("image_complete"), true},
                   {QStringLiteral("words"), words}}));
     } else {
-        std::fputs(memory_image_file::text(image).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toLocal8Bit(),
+        // A file to restore from, on a transmitter of any checksum rule: the memory state the
+        // read came with, and the integrity line, which a change of line ends keeps valid.
+        const memory_image_file::MemoryState memory =
+            t.memory_error() ? memory_image_file::MemoryState::Error : memory_image_file::MemoryState::Sound;
+        std::fputs(memory_image_file::file_text(image, memory)
+                       .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                       .toLocal8Bit(),
                    stdout);
     }
     return Ok;

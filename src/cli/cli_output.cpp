@@ -46,6 +46,7 @@ const char *kind_name(Kind kind)
     case Kind::Refused: return "refused";
     case Kind::Cancelled: return "cancelled";
     case Kind::Failed: return "failed";
+    case Kind::MemoryError: return "memory_error";
     case Kind::Journal: return "journal";
     case Kind::Interrupted: return "interrupted";
     case Kind::Recording: return "recording";
@@ -197,7 +198,9 @@ QJsonObject info_json(const session::Transmitter &info, int digits)
             {QStringLiteral("product_code"), info.product_code},
             {QStringLiteral("status"), T_OrvelDevice::status_text(info.status)},
             {QStringLiteral("status_byte"), info.status},
-            {QStringLiteral("calibrated"), info.calibrated},
+            // A page with a memory error holds no calibration to trust, whatever its words are.
+            {QStringLiteral("calibrated"), info.calibrated && !info.memory_error()},
+            {QStringLiteral("memory_error"), info.memory_error()},
             {QStringLiteral("changes_left"),
              info.changes_left() >= 0 ? QJsonValue(info.changes_left()) : QJsonValue(QJsonValue::Null)},
             {QStringLiteral("identity_words"), words},
@@ -236,32 +239,63 @@ QString refusal_text(readdress::Refusal why, int new_address)
     return QStringLiteral("Refused.") + nothing;
 }
 
-QString failure_text(const readdress::Outcome &outcome, const QString &what)
+QString step_words(readdress::Step step)
+{
+    using readdress::Step;
+    switch (step) {
+    case Step::DisableSpi: return QStringLiteral("SPI off");
+    case Step::SwitchOff: return QStringLiteral("supply off");
+    case Step::SwitchOn: return QStringLiteral("supply on");
+    case Step::EnableI2c: return QStringLiteral("I2C on");
+    case Step::CommandMode: return QStringLiteral("command mode");
+    case Step::Write: return QStringLiteral("write");
+    case Step::Verify: return QStringLiteral("verify");
+    case Step::Checksum: return QStringLiteral("checksum");
+    case Step::SwitchOffAfter: return QStringLiteral("supply off after writing");
+    case Step::SwitchOnAfter: return QStringLiteral("supply on after writing");
+    case Step::NewAddress: return QStringLiteral("answer at the new address");
+    default: return QStringLiteral("power-up");
+    }
+}
+
+QString way_back_text(const QString &before_image, int address)
+{
+    const QString command = QStringLiteral("`orvel-zorbit-cli restore --address ") +
+                            (address >= 0 ? T_SlaveAddr::hex_text(address) : QStringLiteral("ADDRESS")) +
+                            QStringLiteral(" --image ") + (before_image.isEmpty() ? QStringLiteral("FILE") : before_image) +
+                            u'`';
+    if (before_image.isEmpty())
+        return QStringLiteral("`orvel-zorbit-cli journal` lists the changes with their images from before, and ") +
+               command + QStringLiteral(" writes one back");
+    return QStringLiteral("its image from before the change is ") + before_image + QStringLiteral(", and ") + command +
+           QStringLiteral(" writes it back");
+}
+
+QString late_text(const readdress::Outcome &outcome)
+{
+    if (outcome.recovered_from != readdress::Step::None)
+        return QStringLiteral("the step \"") + step_words(outcome.recovered_from) +
+               QStringLiteral("\" failed first (an answer of the adapter came late or not at all), but the transmitter "
+                              "was read back and holds exactly the change");
+    if (outcome.late)
+        return QStringLiteral("an answer of the adapter came late");
+    return {};
+}
+
+QString failure_text(const readdress::Outcome &outcome, const QString &what, const QString &before_image)
 {
     QString where = QStringLiteral("the transmitter does not answer on the bus");
     if (outcome.answers_at >= 0)
         where = QStringLiteral("the transmitter now answers at ") + T_SlaveAddr::hex_text(outcome.answers_at);
     else if (outcome.answers_at == readdress::AnswersUnknown)
         where = QStringLiteral("the adapter could not look for the transmitter");
-    return what + QStringLiteral(" failed at step ") +
-           QString::fromLatin1([&] {
-               using readdress::Step;
-               switch (outcome.failed) {
-               case Step::DisableSpi: return "SPI off";
-               case Step::SwitchOff: return "supply off";
-               case Step::SwitchOn: return "supply on";
-               case Step::EnableI2c: return "I2C on";
-               case Step::CommandMode: return "command mode";
-               case Step::Write: return "write";
-               case Step::Verify: return "verify";
-               case Step::Checksum: return "checksum";
-               case Step::SwitchOffAfter: return "supply off after writing";
-               case Step::SwitchOnAfter: return "supply on after writing";
-               case Step::NewAddress: return "answer at the new address";
-               default: return "power-up";
-               }
-           }()) +
-           QStringLiteral("; ") + where + (outcome.written ? QStringLiteral("; the memory was written") : QString());
+    QString text = what + QStringLiteral(" failed at step ") + step_words(outcome.failed) + QStringLiteral("; ") + where;
+    if (outcome.written)
+        text += QStringLiteral("; the memory was written and may be damaged: ") +
+                way_back_text(before_image, outcome.answers_at);
+    else
+        text += QStringLiteral("; nothing was written");
+    return text;
 }
 
 QStringList journal_header()

@@ -35,6 +35,7 @@ enum class Kind {
     Refused,        // a procedure's checks wrote nothing
     Cancelled,      // declined at the question
     Failed,         // a procedure failed at a step
+    MemoryError,    // a transmitter reports a memory error
     Journal,        // the journal cannot be written or read, or tells of a cut-off attempt
     Interrupted,    // a signal
     Recording,      // the file of recorded runs cannot be written or read
@@ -72,8 +73,16 @@ QJsonObject info_json(const session::Transmitter &info, int digits);
 
 // Why the procedure wrote nothing, in one line.
 QString refusal_text(readdress::Refusal why, int new_address);
-// How a failed procedure left the transmitter, in one line.
-QString failure_text(const readdress::Outcome &outcome, const QString &what);
+// How a failed procedure left the transmitter, in one line; with the way back when it wrote.
+QString failure_text(const readdress::Outcome &outcome, const QString &what, const QString &before_image);
+// The name of the step a procedure failed at, in words.
+QString step_words(readdress::Step step);
+// What a success that came through late answers or a failed step says beside it; empty for none.
+QString late_text(const readdress::Outcome &outcome);
+// The way back for a transmitter whose memory may be damaged, as one sentence: its image from
+// before (empty: the journal lists them) and the restore command for the transmitter at
+// `address` (negative: not known).
+QString way_back_text(const QString &before_image, int address);
 
 // The journal's attempts (rows of readdress_journal::read) in `folder`: a table of the main
 // columns, and every column as JSON; image files as full paths.

@@ -167,6 +167,11 @@ session::ProcedureEnded TSession::run_procedure(session::Procedure procedure, in
         journal_errors.removeAll(QString());
         journal_errors.removeDuplicates();
         ended.journal_error = journal_errors.join(QStringLiteral("; "));
+        // Named as the way back only when it can be written back: a restore over a damaged
+        // memory saved the damage as its image before.
+        if (ended.outcome.written && !attempt.before_image.isEmpty() &&
+            attempt.before_memory == memory_image_file::MemoryState::Sound)
+            ended.before_image = readdress_journal::file_path(f_journal_folder, attempt.before_image);
         held_signals.reset();
         if (last != readdress::Step::CommandMode && last != readdress::Step::SwitchOnAfter)
             update_status_Gui();

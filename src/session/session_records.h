@@ -126,6 +126,9 @@ struct ProcedureEnded {
     int to = -1;
     readdress::Outcome outcome;
     QString journal_error;
+    // The journal's image of the transmitter from before the write, as a full path; empty when
+    // the attempt wrote nothing, or the image could not be saved or cannot be written back.
+    QString before_image;
     // A restore refused as TwoMatch: the addresses whose transmitters carry the image's identity.
     QList<int> matching;
     bool succeeded() const { return outcome.succeeded(); }

@@ -19,7 +19,17 @@ constexpr uint8_t ReportI2cRead = 0x03;
 constexpr uint8_t StartAndStop = 0xC0;
 constexpr unsigned long TimeoutAfterDetect = 1000;
 constexpr unsigned long TimeoutAfterRead = 250;
+// How much longer an answer that missed its read is waited for: the adapter answers within
+// milliseconds, but a busy USB host has delivered answers more than a second late.
+constexpr unsigned long LateAnswerWait = 2000;
 constexpr int KeptAnswers = 16;
+
+using SteadyClock = std::chrono::steady_clock;
+
+long long ms_since(SteadyClock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count();
+}
 
 std::unique_ptr<T_Orvel_Handler> &instance()
 {
@@ -58,7 +68,7 @@ T_Orvel_Handler::T_Orvel_Handler(EventSink log) : f_Device(std::make_unique<T_Or
 {
     f_Device->Set_pressure_digits(f_pressure_digits);
     f_Device->Set_temperature_digits(f_temperature_digits);
-    keep_descriptor_zero_open();
+    take_descriptor_zero();
     load_iowkit();
 }
 
@@ -125,8 +135,22 @@ void T_Orvel_Handler::set_probe_timeout()
     // The adapter answers every request within milliseconds, acknowledged or not, so a short
     // wait tells a silent adapter early; an answer still owed from a late request gets the
     // long wait, or it would be taken for the probe's own.
+    set_read_timeout(f_unanswered > 0 ? TimeoutAfterDetect : TimeoutAfterRead);
+}
+
+void T_Orvel_Handler::set_read_timeout(unsigned long ms)
+{
+    f_read_timeout = ms;
     if (iowkit().IowKitSetTimeout)
-        iowkit().IowKitSetTimeout(f_IOWIIC, f_unanswered > 0 ? TimeoutAfterDetect : TimeoutAfterRead);
+        iowkit().IowKitSetTimeout(f_IOWIIC, ms);
+}
+
+void T_Orvel_Handler::note_gone()
+{
+    // The kernel fails every transfer of an unplugged adapter at once; a timeout takes its time.
+    if (f_adapter_lost.exchange(true))
+        return;
+    log(catCommunication, lError, QStringLiteral("The adapter failed a report at once : adapter gone"));
 }
 
 int T_Orvel_Handler::not_ready_result() const
@@ -175,15 +199,14 @@ bool T_Orvel_Handler::detect_dongle()
         return false;
     }
 
-    {
-        // Opening over a handle still open would have the library close it itself, descriptor 0
-        // included, and the new adapter's own files could land there: close it first, whatever
-        // adapter it is, so that the open finds nothing to close.
-        const DescriptorZeroGuard keep;
-        if (f_IOWIIC && kit.IowKitCloseDevice)
-            kit.IowKitCloseDevice(f_IOWIIC);
-        f_IOWIIC = kit.IowKitOpenDevice();
+    // Opening over a handle still open would have the library close it itself, descriptor 0
+    // included, and the new adapter's own files could land there: close it first, whatever
+    // adapter it is, and fill descriptor 0 again, so that the open finds nothing to close.
+    if (f_IOWIIC && kit.IowKitCloseDevice) {
+        kit.IowKitCloseDevice(f_IOWIIC);
+        refill_descriptor_zero();
     }
+    f_IOWIIC = kit.IowKitOpenDevice();
     f_adapter_open = f_IOWIIC != nullptr;
     if (!f_IOWIIC || !choose_adapter(f_IOWIIC))
         return false;
@@ -196,7 +219,7 @@ bool T_Orvel_Handler::detect_dongle()
     kit.IowKitGetSerialNumber(f_IOWIIC, serial);
     serial[IOWKIT_SERIAL_NUMBER_UNITS - 1] = 0; // never read past the buffer
     f_serial_no = QString::fromUtf16(reinterpret_cast<const char16_t *>(serial));
-    kit.IowKitSetTimeout(f_IOWIIC, TimeoutAfterDetect);
+    set_read_timeout(TimeoutAfterDetect);
     kit.IowKitSetWriteTimeout(f_IOWIIC, TimeoutAfterDetect);
     return true;
 }
@@ -205,8 +228,8 @@ void T_Orvel_Handler::close_adapter()
 {
     const IowKitSlots &kit = iowkit();
     if (f_IOWIIC && f_Product_ID == ProductIdIow56 && kit.IowKitCloseDevice) {
-        const DescriptorZeroGuard keep;
         kit.IowKitCloseDevice(f_IOWIIC);
+        refill_descriptor_zero();
     }
     f_IOWIIC = nullptr;
     f_adapter_open = false;
@@ -291,6 +314,7 @@ bool T_Orvel_Handler::exchange(bool &answered)
 {
     const IowKitSlots &kit = iowkit();
     answered = false;
+    f_answer_late = false;
     discard_stale_answers();
     const uint8_t request = f_Report56.ReportID;
     char *report = reinterpret_cast<char *>(&f_Report56);
@@ -302,10 +326,20 @@ bool T_Orvel_Handler::exchange(bool &answered)
     // late for their own read arrive first and are not this request's answer.
     int earlier = 0;
     bool timedOut = false;
+    const unsigned long timeout = f_read_timeout;
+    const SteadyClock::time_point asked = SteadyClock::now();
     while (kit.IowKitRead) {
         std::memset(&f_Report56, 0, sizeof f_Report56);
         f_Report56.ReportID = request;
         if (kit_read(SpecialPipe, report, ReportSize) != ReportSize) {
+            // One answer that missed its read is waited for once more, longer, so that a late
+            // answer is taken for what it is; an adapter already silent before is not.
+            if (!f_answer_late && f_silent_requests == 0 && !f_adapter_lost.load() && !f_cancelled.load()) {
+                f_answer_late = true;
+                ++f_late_answers;
+                set_read_timeout(LateAnswerWait);
+                continue;
+            }
             timedOut = true;
             break;
         }
@@ -315,6 +349,11 @@ bool T_Orvel_Handler::exchange(bool &answered)
         }
         answered = f_Report56.ReportID == request;
         break;
+    }
+    if (f_answer_late) {
+        set_read_timeout(timeout);
+        if (answered)
+            log(catCommunication, lError, QStringLiteral("Answer came late : %1 ms").arg(ms_since(asked)));
     }
     if (earlier > 0)
         log(catCommunication, lDebug, QStringLiteral("Stale answer reports discarded : %1").arg(earlier));
@@ -370,8 +409,7 @@ int T_Orvel_Handler::iic_read(uint8_t address, uint8_t count, ReadBuffer &buffer
     f_Report56.ReportID = ReportI2cRead;
     f_Report56.Bytes[0] = count;
     f_Report56.Bytes[1] = uint8_t((address << 1) + 1);
-    if (iowkit().IowKitSetTimeout)
-        iowkit().IowKitSetTimeout(f_IOWIIC, TimeoutAfterRead);
+    set_read_timeout(TimeoutAfterRead);
     bool answered = false;
     if (!exchange(answered))
         return ResultNoHandle;

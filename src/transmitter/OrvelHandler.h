@@ -118,8 +118,16 @@ public:
     void Set_preferred_addr(int address) { f_preferred_addr.store(address); }
     int Get_preferred_addr() const { return f_preferred_addr.load(); }
 
+    // What the last set_device_memory got back: the page-opening command's result code and how
+    // many words the transmitter refused (ERROR_ACK, ERROR_ARBLOS) or never acknowledged.
+    struct MemoryWrite {
+        int page_result = ResultNoHandle;
+        int words_refused = 0;
+        int words_unanswered = 0;
+    };
     // Memory write, verify and checksum.
     bool set_device_memory();
+    const MemoryWrite &Get_last_write() const { return f_last_write; }
     bool compare_memory();
     bool generate_checksum();
     bool check_memory_is_zero();
@@ -148,6 +156,9 @@ public:
     // True once SilentRequestsLimit requests in a row got no answer; every transaction then
     // fails at once without touching the adapter until detect_dongle opens it again.
     bool Get_adapter_lost() const { return f_adapter_lost.load(); }
+    // Answers that missed their first read, counted since the handler was made: each came late
+    // or never. Any thread.
+    int Get_late_answers() const { return f_late_answers.load(); }
     // An adapter was opened by the last detect_dongle and not closed since.
     // Not under the bus lock: the window asks while a worker may wait inside a transaction.
     bool Get_adapter_open() const { return f_adapter_open.load(); }
@@ -201,6 +212,10 @@ private:
     bool exchange(bool &answered);
     void discard_stale_answers();
     void note_unanswered();
+    // Bus lock held: a report failed at once, as the kernel fails them for an unplugged adapter.
+    void note_gone();
+    // Bus lock held: the library's read timeout, remembered.
+    void set_read_timeout(unsigned long ms);
     // One probe of the address scan: 0 when the address answered, -1 when the request was not
     // taken, ResultNoAnswer, or the flag result (1 when nothing acknowledged without an error flag).
     int probe_address(uint8_t address);
@@ -243,8 +258,12 @@ private:
     // Requests written whose answers were not read yet; the adapter answers each one, in order.
     int f_unanswered = 0;
     int f_silent_requests = 0;
+    unsigned long f_read_timeout = 1000; // under the bus lock
+    bool f_answer_late = false;          // the last request's answer missed its first read
     bool f_open_error_logged = false; // under the bus lock
     std::atomic<bool> f_adapter_lost{false};
+    std::atomic<int> f_late_answers{0};
+    MemoryWrite f_last_write;
     std::atomic<bool> f_cancelled{false};
     std::atomic<bool> f_adapter_open{false};
     std::atomic<bool> f_scan_complete{false};

@@ -5,8 +5,12 @@
 #include "transmitter/iowkit.h"
 
 #include <QStringList>
+#include <chrono>
 
 namespace {
+
+// Far below the write timeout: a transfer that fails this fast was refused by the kernel.
+constexpr std::chrono::milliseconds GoneWithin{200};
 
 QString serial_of(const IowKitSlots &kit, IOWKIT_HANDLE handle)
 {
@@ -86,8 +90,8 @@ bool T_Orvel_Handler::choose_adapter(IOWKIT_HANDLE first)
             .arg(f_chosen_serial, serials.isEmpty() ? QStringLiteral("none") : serials.join(QStringLiteral(", "))));
     // The library opened them all: close them all, whatever product they are.
     if (kit.IowKitCloseDevice) {
-        const DescriptorZeroGuard keep;
         kit.IowKitCloseDevice(first);
+        refill_descriptor_zero();
     }
     f_IOWIIC = nullptr;
     f_adapter_open = false;
@@ -113,17 +117,13 @@ QList<T_Orvel_Handler::AdapterInfo> T_Orvel_Handler::list_adapters()
             list.append(adapter.second);
         return list;
     }
-    IOWKIT_HANDLE first = nullptr;
-    {
-        const DescriptorZeroGuard keep;
-        first = kit.IowKitOpenDevice();
-    }
+    const IOWKIT_HANDLE first = kit.IowKitOpenDevice();
     if (!first)
         return list;
     for (const auto &adapter : open_adapters(first))
         list.append(adapter.second);
-    const DescriptorZeroGuard keep;
     kit.IowKitCloseDevice(first);
+    refill_descriptor_zero();
     return list;
 }
 
@@ -132,7 +132,10 @@ unsigned long T_Orvel_Handler::kit_write(unsigned long pipe, void *report, unsig
     const IowKitSlots &kit = iowkit();
     if (!kit.IowKitWrite)
         return 0;
+    const auto start = std::chrono::steady_clock::now();
     const unsigned long taken = kit.IowKitWrite(f_IOWIIC, pipe, static_cast<char *>(report), size);
+    if (taken < size && std::chrono::steady_clock::now() - start < GoneWithin)
+        note_gone();
     if (f_traffic && taken > 0)
         f_traffic(true, pipe, static_cast<const uint8_t *>(report), taken);
     return taken;
@@ -144,7 +147,11 @@ unsigned long T_Orvel_Handler::kit_read(unsigned long pipe, void *report, unsign
     const PFN_IowKitRead read = wait ? kit.IowKitRead : kit.IowKitReadNonBlocking;
     if (!read)
         return 0;
+    const auto start = std::chrono::steady_clock::now();
     const unsigned long count = read(f_IOWIIC, pipe, static_cast<char *>(report), size);
+    // A read that waits for its timeout and ends long before it found no adapter behind it.
+    if (wait && count < size && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(f_read_timeout / 2))
+        note_gone();
     if (f_traffic && count > 0)
         f_traffic(false, pipe, static_cast<const uint8_t *>(report), count);
     return count;

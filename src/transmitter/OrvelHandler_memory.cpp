@@ -162,10 +162,12 @@ bool T_Orvel_Handler::get_verify_device_memory()
 
 bool T_Orvel_Handler::set_device_memory()
 {
+    f_last_write = MemoryWrite{};
     if (!adapter_ready())
         return false;
     const uint8_t slave = f_Device->Get_slave_addr();
     const int opened = iic_write_cmd(slave, OpenPageCommand);
+    f_last_write.page_result = opened;
     log_result(QStringLiteral("write 0x5E"), opened);
     // Words written without an opened page would land who knows where.
     if (opened != 0)
@@ -183,6 +185,10 @@ bool T_Orvel_Handler::set_device_memory()
         else
             log(catCommunication, result_mode(result), phrase + QStringLiteral(" : ") + result_text(result));
         all = all && result == 0;
+        if (result == ResultAck || result == ResultArbLost)
+            ++f_last_write.words_refused;
+        else if (result != ResultOk)
+            ++f_last_write.words_unanswered;
     }
     return all;
 }

@@ -14,6 +14,7 @@ namespace {
 
 IowKitSlots g_slots;
 void *g_module = nullptr;
+int g_standard_input = 0;
 
 #ifdef _WIN32
 const char *const LibraryNames[] = {"iowkit.dll"};
@@ -89,61 +90,40 @@ void unload_iowkit()
     g_slots = IowKitSlots{};
 }
 
-void keep_descriptor_zero_open()
+void take_descriptor_zero()
+{
+#ifndef _WIN32
+    const int null = open("/dev/null", O_RDWR);
+    if (null <= 0)
+        return; // 0 was free and holds /dev/null now, or nothing can be done
+    struct stat zero {};
+    struct stat null_st {};
+    const bool zero_open = fstat(0, &zero) == 0;
+    if (zero_open && fstat(null, &null_st) == 0 && S_ISCHR(zero.st_mode) && zero.st_rdev == null_st.st_rdev) {
+        close(null); // taken before
+        return;
+    }
+    if (g_standard_input > 0)
+        close(g_standard_input);
+    g_standard_input = zero_open ? fcntl(0, F_DUPFD_CLOEXEC, 3) : -1;
+    dup2(null, 0);
+    close(null);
+#endif
+}
+
+int standard_input()
+{
+    return g_standard_input;
+}
+
+void refill_descriptor_zero()
 {
 #ifndef _WIN32
     if (fcntl(0, F_GETFD) != -1 || errno != EBADF)
         return;
     // The lowest free descriptor: 0, unless another thread took it in the meantime.
-    const int fd = open("/dev/null", O_RDONLY);
+    const int fd = open("/dev/null", O_RDWR);
     if (fd > 0)
         close(fd);
 #endif
 }
-
-#ifdef _WIN32
-DescriptorZeroGuard::DescriptorZeroGuard() = default;
-DescriptorZeroGuard::~DescriptorZeroGuard() = default;
-#else
-DescriptorZeroGuard::DescriptorZeroGuard()
-{
-    f_saved = fcntl(0, F_DUPFD_CLOEXEC, 3);
-    if (f_saved >= 0) {
-        f_close_on_exec = (fcntl(0, F_GETFD) & FD_CLOEXEC) != 0;
-    }
-    const int stand_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (stand_in < 0)
-        return;
-    struct stat st {};
-    if (fstat(stand_in, &st) == 0) {
-        f_stand_in_dev = st.st_dev;
-        f_stand_in_ino = st.st_ino;
-    }
-    // Replaces the program's descriptor 0 in one step; its file stays open through f_saved.
-    if (stand_in > 0) {
-        dup3(stand_in, 0, O_CLOEXEC);
-        close(stand_in);
-    }
-}
-
-DescriptorZeroGuard::~DescriptorZeroGuard()
-{
-    const int saved_errno = errno;
-    struct stat st {};
-    const bool zero_open = fstat(0, &st) == 0;
-    const bool stand_in = zero_open && st.st_dev == f_stand_in_dev && st.st_ino == f_stand_in_ino;
-    if (f_saved < 0) {
-        keep_descriptor_zero_open();
-    } else if (stand_in) {
-        dup3(f_saved, 0, f_close_on_exec ? O_CLOEXEC : 0);
-    } else if (!zero_open) {
-        // The lowest free descriptor is 0 unless another thread just took it; that file is left.
-        const int fd = fcntl(f_saved, f_close_on_exec ? F_DUPFD_CLOEXEC : F_DUPFD, 0);
-        if (fd > 0)
-            close(fd);
-    }
-    if (f_saved >= 0)
-        close(f_saved);
-    errno = saved_errno;
-}
-#endif

@@ -33,29 +33,14 @@ bool load_iowkit();
 void unload_iowkit();
 bool iowkit_loaded();
 
-// Makes sure descriptor 0 is open (on /dev/null). The maker's Linux library closes descriptor 0
-// twice whenever it closes an adapter with two interfaces; with 0 free, the next file the program
-// opens would get it and be closed under the program by the next close of the adapter.
-void keep_descriptor_zero_open();
-
-// Held around every call that may close the adapter (opening closes one still open): whatever
-// the program has on descriptor 0 is put aside and a stand-in takes its place for the library's
-// closes, so nothing of the program's is closed and nothing opened meanwhile lands on 0; at the
-// end the program's own is back on descriptor 0.
-// Threading: descriptors are the process's; hold it only under the handler's bus lock, so one
-// call into the library at a time.
-class DescriptorZeroGuard
-{
-public:
-    DescriptorZeroGuard();
-    ~DescriptorZeroGuard();
-    DescriptorZeroGuard(const DescriptorZeroGuard &) = delete;
-    DescriptorZeroGuard &operator=(const DescriptorZeroGuard &) = delete;
-
-private:
-    int f_saved = -1; // the program's descriptor 0, moved aside; -1 when 0 was free
-    bool f_close_on_exec = false;
-    // The stand-in, told apart from a file somebody else opened onto 0 meanwhile.
-    unsigned long long f_stand_in_dev = 0;
-    unsigned long long f_stand_in_ino = 0;
-};
+// The maker's Linux library closes descriptor 0 whenever it closes an adapter (the IO-Warrior 56
+// leaves two pipe slots at 0). Descriptor 0 therefore holds /dev/null for the whole process, put
+// there before any adapter is opened: the library's closes then hit nothing of the program's, and
+// no device file lands on 0, where it would be closed under the library and copied by nobody.
+// The program's standard input is moved aside first, to standard_input().
+void take_descriptor_zero();
+// Where the program reads its standard input: 0 until take_descriptor_zero moved it, then the
+// descriptor it was moved to (close-on-exec), or -1 when the program had none.
+int standard_input();
+// After every call that may close an adapter: /dev/null onto descriptor 0 again when it is free.
+void refill_descriptor_zero();

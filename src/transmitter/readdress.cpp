@@ -59,16 +59,6 @@ bool memory_error(const T_OrvelDevice &device)
     return (device.Get_status() & StatusMemoryError) != 0;
 }
 
-// Reads the whole image back from the device's slave address: true when every word arrived,
-// equals `expected` and the transmitter reports no memory error.
-bool holds_image(T_Orvel_Handler &h, T_DeviceMemory &expected)
-{
-    T_OrvelDevice &device = h.Get_Device();
-    const bool read = h.get_verify_device_memory();
-    return read && device.Get_verify_memory_page().Get_complete() && !memory_error(device) &&
-           same_writable_words(expected, device.Get_verify_memory_page());
-}
-
 // Powers the transmitter out of command mode. Every step runs whatever the one before did, so a
 // supply that could not be switched off is still switched on; an adapter that went silent, or
 // did not take the supply report, is opened again once. False when the supply did not come on.
@@ -150,6 +140,14 @@ uint8_t address_of(const T_DeviceMemory &image)
     return uint8_t(image.at(OrvelWords::COM_Config).value() & HighestAddress);
 }
 
+// Runs a step once more when it failed while the adapter still answers: a late or lost answer
+// is no reason to give up.
+template <typename Attempt>
+bool retried(T_Orvel_Handler &h, Attempt attempt)
+{
+    return attempt() || (!h.Get_adapter_lost() && attempt());
+}
+
 // What a change and a restore share: the outcome under way, how each step is told and how a
 // procedure that used the bus ends short of success.
 struct Run {
@@ -159,12 +157,23 @@ struct Run {
     Outcome out{};
     uint8_t old_address = h.Get_Device().Get_slave_addr();
     QList<T_SlaveAddr> before = h.Get_slave_addr_list();
+    int late_answers = h.Get_late_answers();
+    // What the transmitter held, and its page, just before the write.
+    T_DeviceMemory held_before{};
+    int page_before = -1;
+    // The page-opening command went out, but its acknowledgement never came.
+    bool page_unsure = false;
 
     bool report(Step step, bool ok)
     {
         if (observer)
             observer(step, ok);
         return ok;
+    }
+    Outcome finish()
+    {
+        out.late = h.Get_late_answers() != late_answers;
+        return out;
     }
     // Before any bus traffic: the transmitter is where it was.
     Outcome refuse(Refusal why)
@@ -175,13 +184,52 @@ struct Run {
         out.failed = Step::Check;
         return out;
     }
-    // The transmitter is out of command mode: where it answers now, which the device takes.
+    // Reads what the transmitter at the device's slave address holds now.
+    void read_held()
+    {
+        T_OrvelDevice &device = h.Get_Device();
+        const bool read = h.get_verify_device_memory();
+        out.held_read = read && device.Get_verify_memory_page().Get_complete();
+        out.held_memory_error = out.held_read && memory_error(device);
+    }
+    // Powered up afresh, the transmitter answers at the new address with exactly the written image
+    // and no memory error, and nothing answers at the old address any more.
+    bool change_in_place()
+    {
+        T_OrvelDevice &device = h.Get_Device();
+        device.Set_slave_addr(new_address);
+        read_held();
+        return out.held_read && !out.held_memory_error &&
+               same_writable_words(device.Get_memory_page(), device.Get_verify_memory_page()) &&
+               (new_address == old_address || !h.answers_at(old_address));
+    }
+    // At its old address with the image and page it had before the write.
+    bool untouched()
+    {
+        T_OrvelDevice &device = h.Get_Device();
+        return out.answers_at == old_address && out.held_read && !out.held_memory_error &&
+               same_writable_words(held_before, device.Get_verify_memory_page()) &&
+               device.Get_memory_status().current_page == page_before;
+    }
+    // The transmitter is out of command mode: where it answers now, which the device takes, and
+    // after a write what it holds there.
     Outcome found(Step failed)
     {
         out.failed = failed;
         out.answers_at = locate(h, before, old_address, out.written ? std::optional(new_address) : std::nullopt);
+        if (out.written && out.answers_at == new_address && change_in_place()) {
+            out.failed = Step::None;
+            out.recovered_from = failed;
+            report(Step::NewAddress, true);
+            return finish();
+        }
         h.Get_Device().Set_slave_addr(uint8_t(out.answers_at >= 0 ? out.answers_at : old_address));
-        return out;
+        if (out.written && out.answers_at >= 0) {
+            read_held();
+            if (page_unsure && untouched())
+                out.written = false;
+        }
+        return finish();
     }
     // Whatever state the failed step left it in (command mode, supply off, I2C off), the
     // transmitter is powered up afresh before it is looked for.
@@ -190,9 +238,17 @@ struct Run {
         if (!leave_command_mode(h)) {
             out.failed = failed;
             out.answers_at = AnswersUnknown;
-            return out;
+            return finish();
         }
         return found(failed);
+    }
+    // Powers the transmitter up into command mode; once more when only the command mode failed.
+    Step command_mode()
+    {
+        Step failed = power_up(h, CommandModeChain, observer, Step::DisableI2c);
+        if (failed == Step::CommandMode && !h.Get_adapter_lost())
+            failed = power_up(h, CommandModeChain, observer, Step::DisableI2c);
+        return failed;
     }
     // In command mode, after the transmitter was read: refused or declined, or nothing when the
     // write may go ahead.
@@ -209,17 +265,26 @@ struct Run {
         return std::nullopt;
     }
     // Writes the device's image, which holds `new_address`, and confirms it; the transmitter is
-    // in command mode at `old_address`.
+    // in command mode at `old_address`, and the device's verify image holds what it holds.
     Outcome write()
     {
         T_OrvelDevice &device = h.Get_Device();
-        T_DeviceMemory &image = device.Get_memory_page();
-        out.written = true;
-        if (!report(Step::Write, h.set_device_memory()))
+        held_before = device.Get_verify_memory_page();
+        page_before = device.Get_memory_status().current_page;
+        const bool wrote = h.set_device_memory();
+        const T_Orvel_Handler::MemoryWrite &sent = h.Get_last_write();
+        // Written once the transmitter took the page-opening command; when its answer never came,
+        // what the transmitter holds afterwards tells.
+        page_unsure = sent.page_result == T_Orvel_Handler::ResultNoAnswer;
+        out.written = sent.page_result == T_Orvel_Handler::ResultOk || page_unsure;
+        // Words whose acknowledgement never came may be in place all the same: the read-back tells.
+        const bool unanswered_only =
+            sent.page_result == T_Orvel_Handler::ResultOk && sent.words_refused == 0 && !h.Get_adapter_lost();
+        if (!report(Step::Write, wrote || unanswered_only))
             return stop(Step::Write);
-        if (!report(Step::Verify, h.compare_memory()))
+        if (!report(Step::Verify, retried(h, [&] { return h.compare_memory(); })))
             return stop(Step::Verify);
-        if (!report(Step::Checksum, h.generate_checksum()))
+        if (!report(Step::Checksum, retried(h, [&] { return h.generate_checksum(); })))
             return stop(Step::Checksum);
         if (!report(Step::SwitchOffAfter, h.switch_OFF()))
             return stop(Step::SwitchOffAfter);
@@ -228,16 +293,16 @@ struct Run {
             return stop(Step::SwitchOnAfter);
         pause_ms(PowerUpSettle);
 
-        device.Set_slave_addr(new_address);
         // A restore may leave the transmitter where it was.
-        if (holds_image(h, image) && (new_address == old_address || !h.answers_at(old_address))) {
+        if (change_in_place()) {
             out.answers_at = new_address;
             report(Step::NewAddress, true);
-            return out;
+            return finish();
         }
         // The power cycle has already taken it out of command mode.
         found(Step::NewAddress);
-        report(Step::NewAddress, false);
+        if (!out.succeeded())
+            report(Step::NewAddress, false);
         return out;
     }
 };
@@ -286,7 +351,7 @@ Outcome readdress(T_Orvel_Handler &h, uint8_t new_address, const Confirm &confir
     if (const Refusal why = check_image(h, new_address); why != Refusal::None)
         return run.refuse(why);
 
-    const Step chain_failed = power_up(h, CommandModeChain, observer, Step::DisableI2c);
+    const Step chain_failed = run.command_mode();
     if (chain_failed != Step::None)
         return run.stop(chain_failed);
 
@@ -294,7 +359,7 @@ Outcome readdress(T_Orvel_Handler &h, uint8_t new_address, const Confirm &confir
     // transmitter or a word that changed since the scan would otherwise be overwritten.
     T_DeviceMemory &image = device.Get_memory_page();
     Refusal why = Refusal::None;
-    if (!h.get_verify_device_memory() || !device.Get_verify_memory_page().Get_complete())
+    if (!retried(h, [&] { return h.get_verify_device_memory() && device.Get_verify_memory_page().Get_complete(); }))
         why = Refusal::Incomplete;
     else if (memory_error(device))
         why = Refusal::MemoryError;
@@ -379,7 +444,7 @@ Outcome restore(T_Orvel_Handler &h, const T_DeviceMemory &saved, const Confirm &
     if (const Refusal why = check_saved_image(h, saved); why != Refusal::None)
         return run.refuse(why);
 
-    const Step chain_failed = power_up(h, CommandModeChain, observer, Step::DisableI2c);
+    const Step chain_failed = run.command_mode();
     if (chain_failed != Step::None)
         return run.stop(chain_failed);
 
@@ -387,7 +452,7 @@ Outcome restore(T_Orvel_Handler &h, const T_DeviceMemory &saved, const Confirm &
     // tells that the saved image belongs to it.
     T_DeviceMemory &own = device.Get_verify_memory_page();
     Refusal why = Refusal::None;
-    if (!h.get_verify_device_memory() || !own.Get_complete())
+    if (!retried(h, [&] { return h.get_verify_device_memory() && own.Get_complete(); }))
         why = Refusal::Incomplete;
     else if (!same_product(own, saved))
         why = Refusal::OtherProduct;

@@ -56,11 +56,21 @@ constexpr int AnswersUnknown = -2;   // the adapter could not power the bus up o
 struct Outcome {
     Step failed = Step::None;
     Refusal refusal = Refusal::None;
-    // The page-opening command went out: one of the changes may be used up.
+    // The transmitter acknowledged the page-opening command, or its answer never came and the
+    // transmitter was not found untouched afterwards: one of the changes may be used up.
     bool written = false;
     // Where the transmitter answers once the procedure has ended, out of command mode, or
     // AnswersNowhere / AnswersUnknown.
     int answers_at = AnswersNowhere;
+    // After a write: the device's verify image holds, whole, what the transmitter was last read
+    // to hold, out of command mode, and whether it reported a memory error with it.
+    bool held_read = false;
+    bool held_memory_error = false;
+    // Some answer of the adapter came late, or never, during the procedure.
+    bool late = false;
+    // A success whose step failed first: the transmitter was then found to hold exactly the
+    // requested change where it was asked to answer.
+    Step recovered_from = Step::None;
     bool succeeded() const { return failed == Step::None; }
 };
 
@@ -86,7 +96,9 @@ Refusal check_image(T_Orvel_Handler &h, uint8_t new_address);
 // last scan read. Success is reported only after the transmitter answered at the new address
 // with exactly the written image and no memory error. After a step that failed once the bus was
 // used, the transmitter is powered out of command mode and looked for; the outcome tells where
-// it answers and the device takes that address.
+// it answers and the device takes that address. When it is found to hold exactly the requested
+// change there, the procedure succeeded all the same: the step failed for an answer that came
+// late or a report the adapter took on the second try.
 Outcome readdress(T_Orvel_Handler &h, uint8_t new_address, const Confirm &confirm, const Observer &observer = {});
 
 // Writes a saved image back to the transmitter at the device's slave address, through the same

@@ -77,13 +77,6 @@ QString user_name()
     return user;
 }
 
-// After a write, only a complete read-back tells what the transmitter holds.
-bool read_back_after_write(T_Orvel_Handler &h, const readdress::Outcome &outcome)
-{
-    return outcome.written && outcome.failed != readdress::Step::Write &&
-           h.Get_Device().Get_verify_memory_page().Get_complete();
-}
-
 QString time_text(const QDateTime &time)
 {
     return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
@@ -127,10 +120,11 @@ bool images_folder(const QDir &dir, QStringList &errors)
 
 // Saves the image under `name` with its folder entry on the disk; the name, or empty when it
 // could not be saved.
-QString save_image(const QDir &dir, const QString &name, const T_DeviceMemory &image, QStringList &errors)
+QString save_image(const QDir &dir, const QString &name, const T_DeviceMemory &image,
+                   memory_image_file::MemoryState memory, QStringList &errors)
 {
     const QString path = dir.filePath(name);
-    QString why = memory_image_file::save(path, image);
+    QString why = memory_image_file::save(path, image, memory);
     if (why.isEmpty())
         why = file_commit::sync(path);
     if (why.isEmpty())
@@ -212,6 +206,11 @@ Attempt begin(T_Orvel_Handler &h, int new_address, Procedure procedure)
     a.new_address = new_address;
     a.page_before = device.Get_memory_page().Get_complete() ? device.Get_memory_status().current_page : -1;
     a.before = device.Get_memory_page();
+    // Every answer carries the memory-error bit; the last one came with the read of this image.
+    using memory_image_file::MemoryState;
+    if (a.before.Get_complete())
+        a.before_memory = (device.Get_status() & readdress::StatusMemoryError) != 0 ? MemoryState::Error
+                                                                                   : MemoryState::Sound;
     return a;
 }
 
@@ -266,7 +265,8 @@ QString start(const QString &folder, Attempt &attempt)
     QStringList errors;
     const QDir dir(folder);
     if (images_folder(dir, errors)) {
-        attempt.before_image = save_image(dir, image_name(attempt, "before"), attempt.before, errors);
+        attempt.before_image =
+            save_image(dir, image_name(attempt, "before"), attempt.before, attempt.before_memory, errors);
         if (const QString why = file_commit::sync(folder); !why.isEmpty())
             errors << why; // the images' folder itself may be new
     }
@@ -284,19 +284,24 @@ QString record(const QString &folder, const Attempt &attempt, const readdress::O
     const QDir dir(folder);
     // Without the folder the line tells that no image was written.
     const bool images = images_folder(dir, errors);
-    auto save = [&](const char *which, const T_DeviceMemory &image) {
-        return images ? save_image(dir, image_name(attempt, which), image, errors) : QString();
+    auto save = [&](const char *which, const T_DeviceMemory &image, memory_image_file::MemoryState memory) {
+        return images ? save_image(dir, image_name(attempt, which), image, memory, errors) : QString();
     };
 
     T_OrvelDevice &device = h.Get_Device();
-    const QString before = attempt.before_image.isEmpty() ? save("before", attempt.before) : attempt.before_image;
+    const QString before = attempt.before_image.isEmpty() ? save("before", attempt.before, attempt.before_memory)
+                                                          : attempt.before_image;
     QString after;
     int page_after = -1;
     if (!outcome.written) {
-        after = save("after", attempt.before);
+        after = save("after", attempt.before, attempt.before_memory);
         page_after = attempt.page_before;
-    } else if (read_back_after_write(h, outcome)) {
-        after = save("after", device.Get_verify_memory_page());
+    } else if (outcome.held_read) {
+        // Whether the page may be written back again is the transmitter's word, not a checksum
+        // of ours: its rule is its own.
+        after = save("after", device.Get_verify_memory_page(),
+                     outcome.held_memory_error ? memory_image_file::MemoryState::Error
+                                               : memory_image_file::MemoryState::Sound);
         page_after = device.Get_memory_status().current_page;
     }
 

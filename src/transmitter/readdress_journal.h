@@ -8,6 +8,7 @@
 #pragma once
 
 #include "transmitter/OrvelMemory.h"
+#include "transmitter/memory_image_file.h"
 #include "transmitter/readdress.h"
 
 #include <QDateTime>
@@ -33,6 +34,8 @@ struct Attempt {
     int new_address = -1;
     int page_before = -1;
     T_DeviceMemory before; // the image the last read delivered
+    // What the transmitter reported of its memory with it; unknown for an image not read whole.
+    memory_image_file::MemoryState before_memory = memory_image_file::MemoryState::Unknown;
     // Filled by start(): the before-image's name in the journal folder, and whether the line
     // that tells the attempt began is on disk.
     QString before_image;
@@ -84,8 +87,9 @@ QString start(const QString &folder, Attempt &attempt);
 
 // Writes the images, then appends the line and has it on the disk before returning; for a
 // started attempt the line is its second one. The after-image is what the transmitter was last
-// read to hold; it is left out when the procedure wrote and could not read back. Returns the
-// reasons of failures, empty when all was written.
+// read to hold, with the memory state it reported; it is left out when the procedure wrote and
+// the device's verify image does not hold the transmitter's whole page. Returns the reasons of
+// failures, empty when all was written.
 QString record(const QString &folder, const Attempt &attempt, const readdress::Outcome &outcome,
                T_Orvel_Handler &h);
 

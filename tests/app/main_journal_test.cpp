@@ -189,7 +189,7 @@ TEST_F(InterruptedChange, ABeforeImageAlteredOnTheDiskIsNotWrittenBack)
 {
     answerNextDialog(1);
     ASSERT_TRUE(waitFor([this] { return readdress_journal::unannounced(folder()).isEmpty(); }, 10000));
-    // One word changed after the image was saved: its checksum no longer matches.
+    // One word changed after the image was saved: its integrity line no longer matches.
     QFile file(QDir(folder()).filePath(cut.before_image));
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     const QByteArray saved = file.readAll();
@@ -210,7 +210,7 @@ TEST_F(InterruptedChange, ABeforeImageAlteredOnTheDiskIsNotWrittenBack)
     window->findChild<QPushButton *>(QStringLiteral("journal_restore_btn"))->click();
     ASSERT_TRUE(waitFor([&] { return !message.isEmpty(); }, 10000));
     EXPECT_TRUE(message.startsWith(QStringLiteral("The saved memory image cannot be read:"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("does not match its words"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("it was changed after it was saved"))) << message.toStdString();
     QTest::qWait(300);
     EXPECT_FALSE(form->session().readdressing());
     EXPECT_EQ(chip().current_page, half.current_page) << "nothing written";
@@ -311,11 +311,7 @@ TEST_F(FailedChange, TellsWhereItAnswersAndTheJournalBringsItBack)
     EXPECT_EQ(chip().pages[2][0x17], sim.iowsim_checksum(chip().pages[2]));
     EXPECT_EQ(other().address, 0x40);
     EXPECT_EQ(other().current_page, 0) << "the selected transmitter is not written";
-    bool told = false;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QStringLiteral("readdress_done_notice") && w->isVisible())
-            told = w->findChild<QLabel *>(QStringLiteral("msg_label"))->text().contains(QStringLiteral("answers at 0x28"));
-    EXPECT_TRUE(told) << "a finished restore says where the transmitter answers";
+    EXPECT_TRUE(doneNotice().contains(QStringLiteral("answers at 0x28"))) << "a finished restore says where the transmitter answers";
 }
 
 // A finished change says so in a message that stays; a before-image that two transmitters on the

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <csignal>
 #include <unistd.h>
 
@@ -214,6 +215,28 @@ TEST_F(Readdress, FailingToSwitchI2cOffAloneDoesNotStopIt)
     EXPECT_EQ(chip().address, 0x33);
 }
 
+// The checksum's acknowledgement comes more than a second late: the change goes on, is in place,
+// and the notice says the answer came late.
+TEST_F(Readdress, ALateChecksumAcknowledgementIsADoneChangeThatSaysSo)
+{
+    ASSERT_TRUE(waitForScan());
+    pick("0x35");
+    // Asked in command mode, the worker stopped: from here the write is 0x5E, 23 words, the
+    // read-back (24 words and the memory status, each a command and a read), then 0xAA.
+    constexpr unsigned long Checksum = 1 + 23 + 2 * 25 + 1;
+    answerDialogs({6}, nullptr, [this](int) { sim.iowsim_delay_answer(Checksum, 1200); });
+    changeAddress();
+    ASSERT_TRUE(waitFor([this] { return newLog().contains(QStringLiteral("Re-addressing succesfully completed")); }, 15000))
+        << newLog().toStdString();
+    ASSERT_TRUE(waitFor([] { return !doneNotice().isEmpty(); }));
+    EXPECT_EQ(doneNotice(), QStringLiteral("The transmitter now answers at 0x35 instead of 0x28.\nAn answer of the adapter "
+                                           "came late; the transmitter was read back and holds exactly the change."));
+    EXPECT_TRUE(newLog().contains(QStringLiteral("Answer came late : ")));
+    EXPECT_TRUE(newLog().contains(QStringLiteral("An answer of the adapter came late; the transmitter holds exactly the change")));
+    EXPECT_EQ(chip().address, 0x35);
+    EXPECT_EQ(chip().current_page, 1);
+}
+
 TEST_F(Readdress, AWordThatDidNotArriveFailsTheVerificationAndShowsBothImages)
 {
     ASSERT_TRUE(waitForScan());
@@ -241,7 +264,9 @@ TEST_F(Readdress, AWordThatDidNotArriveFailsTheVerificationAndShowsBothImages)
                                           "attempt and press \"Restore before-image…\"."));
     EXPECT_EQ(chip().command_mode, 0);
     EXPECT_TRUE(newLog().contains(QStringLiteral("Verification of memory failed")));
-    EXPECT_EQ(status, QStringLiteral("Verification of memory failed !"));
+    // The page it came up with has no checksum: the status bar tells the way back.
+    EXPECT_EQ(status, QStringLiteral("The transmitter reports a memory error: write its before-image back from File, "
+                                     "Re-addressing journal"));
     EXPECT_EQ(tcg, QStringLiteral("Tcg"));
     EXPECT_NE(written, readBack) << "written and read-back Tcg differ";
     EXPECT_EQ(readBack, QStringLiteral("0x0000"));

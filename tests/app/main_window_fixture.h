@@ -144,6 +144,15 @@ protected:
         poll->start(20);
     }
 
+    // The text of the notice a finished change or restore leaves showing; empty while none shows.
+    static QString doneNotice()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("readdress_done_notice") && w->isVisible())
+                return w->findChild<QLabel *>(QStringLiteral("msg_label"))->text();
+        return {};
+    }
+
     zorbit_test::SimControl sim;
     std::unique_ptr<Tmemory_Form> memory;
     std::unique_ptr<Ttable_form> table;

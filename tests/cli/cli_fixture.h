@@ -108,7 +108,10 @@ protected:
                   1);
         iowsim_transmitter_info info{};
         sim.iowsim_get_transmitter(0, &info);
-        info.memory_error = info.pages[info.current_page][0x17] != sim.iowsim_checksum(info.pages[info.current_page]);
+        // Unpowered, it has not judged its page yet: by its own rule, as it will at power-up.
+        unsigned short checksum = 0;
+        EXPECT_EQ(sim.iowsim_checksum_at(0, 0, info.pages[info.current_page], &checksum), 1);
+        info.memory_error = info.pages[info.current_page][0x17] != checksum;
         return info;
     }
 

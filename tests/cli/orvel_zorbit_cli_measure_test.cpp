@@ -19,9 +19,9 @@ struct LossCase {
 // and the report after 600 fall in the run.
 // clang-format off
 const LossCase LossCases[] = {
-    // The answer to one request comes a second late: that measurement is lost, the adapter is
-    // opened afresh and the bus searched, and the run goes on.
-    {"ALateAnswer", "late_answer = 600 1000\n", "", 300, 0, "Measurement failed at 0x28; looking for the transmitter again"},
+    // The answer to one request comes three seconds late, past the wait for a late answer: that
+    // measurement is lost, the adapter is opened afresh and the bus searched, and the run goes on.
+    {"ALateAnswer", "late_answer = 600 3000\n", "", 300, 0, "Measurement failed at 0x28; looking for the transmitter again"},
     // From then on no answer comes at all.
     {"AnAdapterThatFallsSilent", "late_answer = 600 600000\n", "", -1, 1, "The IO-Warrior adapter does not answer"},
     // The transmitter answers the search but no longer measures.
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, LostMeasurements, ::testing::ValuesIn(LossCases
 
 TEST_F(Cli, ALostMeasurementIsToldAsTextWithoutJson)
 {
-    ASSERT_NO_FATAL_FAILURE(useScenario(QStringLiteral("[adapter]\nlatency_ms = 0\nlate_answer = 600 1000\n"
+    ASSERT_NO_FATAL_FAILURE(useScenario(QStringLiteral("[adapter]\nlatency_ms = 0\nlate_answer = 600 3000\n"
                                                        "[transmitter.main]\naddress = 0x28\n")));
     const Result r = run({QStringLiteral("measure"), QStringLiteral("--address"), QStringLiteral("0x28"),
                           QStringLiteral("--interval"), QStringLiteral("10"), QStringLiteral("--count"),

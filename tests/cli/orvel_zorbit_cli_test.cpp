@@ -48,12 +48,17 @@ TEST_F(Cli, InfoAndDumpOfOneTransmitter)
     const Result dump = run({QStringLiteral("dump"), QStringLiteral("--address"), QStringLiteral("0x40")});
     EXPECT_EQ(dump.status, 0);
     const QStringList lines = dump.lines();
-    ASSERT_EQ(lines.size(), 25);
+    ASSERT_EQ(lines.size(), 27);
     EXPECT_EQ(lines[0], QStringLiteral("Name\tAddress\tValue\t\tVerify"));
     EXPECT_EQ(lines[3], QStringLiteral("COM_Config\t0x02\t0x0040\t\t"));
+    EXPECT_EQ(lines[25], QStringLiteral("Memory error\tno"));
+    EXPECT_TRUE(lines[26].startsWith(QStringLiteral("CRC-32\t0x"))) << lines[26].toStdString();
+    EXPECT_FALSE(dump.out.contains(u'\r'));
     T_DeviceMemory image;
     EXPECT_EQ(memory_image_file::parse(dump.out, image), QString());
-    EXPECT_TRUE(image.Get_complete()) << "a dump is a memory image file";
+    EXPECT_TRUE(image.Get_complete());
+    T_DeviceMemory checked;
+    EXPECT_EQ(memory_image_file::read(dump.out.toUtf8(), checked), QString()) << "a dump is a memory image file";
 }
 
 TEST_F(Cli, ReaddressMovesTheTransmitterAndTheNextScanFindsIt)
@@ -147,7 +152,8 @@ TEST_F(Cli, AFailedStepSaysWhereTheTransmitterAnswersNow)
     const Result text = run(args);
     EXPECT_EQ(text.status, 1);
     EXPECT_EQ(text.err,
-              QStringLiteral("Re-addressing failed at step command mode; the transmitter now answers at 0x28\n"));
+              QStringLiteral("Re-addressing failed at step command mode; the transmitter now answers at 0x28; "
+                             "nothing was written\n"));
     const Result json = run(args + QStringList{QStringLiteral("--json")});
     EXPECT_EQ(json.status, 1);
     const QJsonObject o = object(json.out);
@@ -443,6 +449,7 @@ namespace {
 
 struct BrokenImage {
     const char *name;
+    bool earlier; // the dump as the earlier release wrote it: no memory state, no integrity line
     const char *from; // replaced in the dump of 0x28
     const char *to;
     const char *why;
@@ -450,9 +457,13 @@ struct BrokenImage {
 
 // clang-format off
 const BrokenImage BrokenImages[] = {
-    {"NoChecksumLine", "Checksum\t0x17\t",      "",                      "it has no Checksum line"},
-    {"WrongChecksum",  "COM_Config\t0x02\t0x0028", "COM_Config\t0x02\t0x0031", "does not match its words"},
-    {"Truncated",      "scaling3\t0x15\t",      "",                      "the word scaling3 is missing"},
+    {"NoChecksumLine", false, "Checksum\t0x17\t",      "",                      "it was changed after it was saved"},
+    {"AWordChanged",   false, "COM_Config\t0x02\t0x0028", "COM_Config\t0x02\t0x0031", "it was changed after it was saved"},
+    {"Truncated",      false, "scaling3\t0x15\t",      "",                      "it was changed after it was saved"},
+    {"CutShort",       false, "CRC-32\t",               "",                      "it was cut short"},
+    {"EarlierNoChecksumLine", true, "Checksum\t0x17\t",      "",                      "it has no Checksum line"},
+    {"EarlierWrongChecksum",  true, "COM_Config\t0x02\t0x0028", "COM_Config\t0x02\t0x0031", "does not match its words"},
+    {"EarlierTruncated",      true, "scaling3\t0x15\t",      "",                      "the word scaling3 is missing"},
 };
 // clang-format on
 
@@ -468,6 +479,8 @@ TEST_P(RestoreOfABrokenImage, IsRefusedBeforeTheAdapterIsTouched)
     ASSERT_EQ(dump.status, 0);
     QFile::remove(statePath()); // the dump's
     QString text = dump.out;
+    if (GetParam().earlier)
+        text = text.left(text.indexOf(QStringLiteral("Memory error")));
     const QString from = QLatin1String(GetParam().from);
     ASSERT_TRUE(text.contains(from));
     // A line taken out whole: the cell and the rest of its line.

@@ -1,11 +1,14 @@
 // What the maker's library and the kernel driver do beyond single requests: unread answers kept
 // across closing and opening, late answers, the read timeout before one is set, no cancelling,
-// and descriptor 0 closed with the adapter.
+// descriptor 0 closed with the adapter, and each interface's device file open once at a time.
 #include "sim_bus.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -33,6 +36,12 @@ Bytes readNow(SimBusTest &t) {
 
 bool descriptorZeroOpen() {
     return fcntl(0, F_GETFD) != -1;
+}
+
+// Descriptor 0 holds one of the adapter's device files, not /dev/null.
+bool descriptorZeroIsDeviceFile() {
+    struct stat st {};
+    return fstat(0, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 TEST_F(SimDriver, UnreadAnswersSurviveClosingAndOpeningAgain) {
@@ -124,8 +133,58 @@ TEST_F(SimDriver, CloseDescriptorZeroAsTheLibraryDoes) {
         handle = sim.IowKitOpenDevice();
         EXPECT_TRUE(descriptorZeroOpen()) << "opening a closed adapter closes nothing";
         handle = sim.IowKitOpenDevice();
-        EXPECT_EQ(descriptorZeroOpen(), !c.closes) << "opening an open adapter closes it first";
+        EXPECT_EQ(descriptorZeroIsDeviceFile(), c.closes)
+            << "opening an open adapter closes it first, and its device file takes the free descriptor 0";
+        sim.IowKitCloseDevice(handle);
+        reopenDescriptorZero();
+        handle = sim.IowKitOpenDevice();
     }
+}
+
+TEST_F(SimDriver, EachInterfaceOpensOnceUntilEveryCopyOfItIsClosed) {
+    char report[8] = {};
+    sim.IowKitCloseDevice(handle);
+    if (descriptorZeroOpen()) ::close(0);
+    handle = sim.IowKitOpenDevice();
+    ASSERT_TRUE(descriptorZeroIsDeviceFile()) << "the first interface on the lowest free descriptor";
+    const int copy = ::dup(0);
+    ASSERT_GE(copy, 0);
+    sim.IowKitCloseDevice(handle);  // closes the interfaces by number, 0 among them
+    reopenDescriptorZero();
+
+    handle = sim.IowKitOpenDevice();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(sim.IowKitGetProductId(handle), 0UL) << "the first interface is busy";
+    unsigned short serial[IOWKIT_SERIAL_NUMBER_UNITS] = {0xAAAA};
+    EXPECT_FALSE(sim.IowKitGetSerialNumber(handle, serial));
+    EXPECT_EQ(serial[0], 0);
+    EXPECT_EQ(sim.IowKitWrite(handle, 0, report, 8), 0UL);
+    EXPECT_EQ(sim.IowKitWrite(handle, 1, std::array<char, 64>{0x01, 0x01}.data(), 64), 64UL)
+        << "the second interface opened";
+
+    ::close(copy);
+    sim.IowKitCloseDevice(handle);
+    reopenDescriptorZero();
+    handle = sim.IowKitOpenDevice();
+    EXPECT_EQ(sim.IowKitGetProductId(handle), 0x1503UL) << "free again once the last copy is closed";
+    EXPECT_EQ(sim.IowKitWrite(handle, 0, report, 8), 8UL);
+}
+
+// Another program holding the adapter's second interface: the library does not count the adapter.
+TEST_F(SimDriver, AnAdapterWhoseSecondInterfaceIsHeldElsewhereIsNotOpened) {
+    sim.IowKitCloseDevice(handle);
+    reopenDescriptorZero();
+    const std::string second = sim.statePath() + ".devices/0000C0DE.1";
+    const int held = ::open(second.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0) << second;
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(sim.IowKitOpenDevice(), nullptr);
+    EXPECT_EQ(sim.IowKitGetNumDevs(), 0UL);
+    reopenDescriptorZero();
+    ::close(held);
+    handle = sim.IowKitOpenDevice();
+    EXPECT_NE(handle, nullptr) << "free once the other program let go";
+    EXPECT_EQ(sim.IowKitGetProductId(handle), 0x1503UL);
 }
 
 }  // namespace

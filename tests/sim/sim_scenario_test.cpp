@@ -64,6 +64,7 @@ TEST_F(SimScenario, UnusableFilesAreRefusedWithTheLine) {
         {"[transmitter.a]\ndate = 1.1.2009\n", ":2: date expects"},
         {"[transmitter.a]\nproduct = F1E2\n", ":2: product expects"},
         {"[transmitter.a]\nwords = 1 2 3\n", ":2: words expects 23 words"},
+        {"[transmitter.a]\nchecksum_rule = sum8\n", ":2: checksum_rule expects crc16 or sum16"},
         {"[transmitter.a]\n[transmitter.a]\n", ":2: transmitter named twice"},
         {"[bus]\n", ":1: unknown section [bus]"},
         {"address = 1\n", ":1: key outside a section"},

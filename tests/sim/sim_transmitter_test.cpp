@@ -3,6 +3,8 @@
 #include "sim_bus.h"
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
 
 namespace zorbit_test {
@@ -187,6 +189,78 @@ TEST_F(SimTransmitter, ChecksumCoversEveryWordButItself) {
     }
     words[0x17] ^= 0xFFFF;
     EXPECT_EQ(sim.iowsim_checksum(words.data()), original);
+}
+
+// The 16-bit sum of words 0x00..0x16, wrapping: what a sum16 chip keeps.
+std::uint16_t sum16(const std::array<std::uint16_t, 24> &words) {
+    std::uint16_t sum = 0;
+    for (int w = 0; w < 0x17; ++w) sum = static_cast<std::uint16_t>(sum + words[w]);
+    return sum;
+}
+
+struct RuleCase {
+    const char *rule;
+    bool sum;  // the rule is the 16-bit sum, else the CRC-16
+};
+
+class ChecksumRule : public SimBusTest, public ::testing::WithParamInterface<RuleCase> {
+protected:
+    std::uint16_t byRule(const std::array<std::uint16_t, 24> &words) {
+        return GetParam().sum ? sum16(words) : sim.iowsim_checksum(words.data());
+    }
+};
+
+const RuleCase RuleCases[] = {{"crc16", false}, {"sum16", true}};
+
+TEST_P(ChecksumRule, TheChipKeepsAndJudgesItsPageByItsOwnRule) {
+    ASSERT_TRUE(restart(std::string("[transmitter.t]\nchecksum_rule = ") + GetParam().rule + "\n"));
+    const auto factory = page(0, 0);
+    ASSERT_NE(sum16(factory), sim.iowsim_checksum(factory.data())) << "the rules must tell apart";
+    EXPECT_EQ(factory[0x17], byRule(factory)) << "the scenario's page carries its rule's checksum";
+    EXPECT_EQ(status(kMainAddress), kStatusNormal);
+    unsigned short told = 0;
+    ASSERT_TRUE(sim.iowsim_checksum_at(0, 0, factory.data(), &told));
+    EXPECT_EQ(told, byRule(factory));
+
+    ASSERT_NO_FATAL_FAILURE(rewrite(kMainAddress, 0x33, true));
+    const auto written = page(0, 1);
+    EXPECT_EQ(written[0x17], byRule(written)) << "0xAA stores its rule's checksum";
+    powerCycle();
+    EXPECT_EQ(status(0x33), kStatusNormal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, ChecksumRule, ::testing::ValuesIn(RuleCases),
+                         [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.rule); });
+
+TEST_F(SimTransmitter, AChecksumOfTheOtherRuleIsAMemoryErrorAtPowerUp) {
+    // The default transmitter's page, whichever checksum it is given below.
+    const std::array<std::uint16_t, 24> words = {0x1C38, 0x04D2, 0x0028, 0x0000, 0x0001, 0x1F40, 0x5A3C, 0x0123,
+                                                 0x0F0A, 0x0012, 0x0034, 0x0056, 0x0800, 0x4E20, 0x0007, 0x0190,
+                                                 0x6C3A, 0x0025, 0x4A1D, 0x0000, 0x0000, 0x4120, 0x0000, 0x0000};
+    const std::uint16_t crc = sim.iowsim_checksum(words.data()), sum = sum16(words);
+    ASSERT_NE(crc, sum);
+    struct Case {
+        const char *rule;
+        std::uint16_t checksum;
+        bool memory_error;
+    } const cases[] = {{"sum16", sum, false}, {"sum16", crc, true}, {"crc16", sum, true}, {"crc16", crc, false}};
+    std::string page_words;
+    for (int w = 0; w < 0x17; ++w) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, " %04X", words[w]);
+        page_words += hex;
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.rule) + " chip with checksum " + std::to_string(c.checksum));
+        ASSERT_TRUE(restart(std::string("[transmitter.t]\nchecksum_rule = ") + c.rule + "\nwords =" + page_words +
+                            "\nchecksum = " + std::to_string(c.checksum) + "\n"));
+        EXPECT_EQ(status(kMainAddress), c.memory_error ? kStatusNormal | kStatusMemoryError : kStatusNormal);
+        EXPECT_EQ(transmitter(0).memory_error, c.memory_error ? 1 : 0);
+    }
+    ASSERT_TRUE(restart("[transmitter.t]\nchecksum_rule = sum16\nchecksum = bad\n"));
+    EXPECT_EQ(status(kMainAddress), kStatusNormal | kStatusMemoryError) << "bad by its own rule";
+    unsigned short ignored = 0;
+    EXPECT_FALSE(sim.iowsim_checksum_at(0, 1, words.data(), &ignored)) << "no second transmitter";
 }
 
 TEST_F(SimTransmitter, SeveralTransmittersShareTheBus) {

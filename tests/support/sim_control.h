@@ -25,7 +25,7 @@
     X(iowsim_get_transmitter) X(iowsim_get_adapter) X(iowsim_checksum) X(iowsim_take_traffic)                \
     X(iowsim_traffic_size) X(iowsim_clear_traffic) X(iowsim_delay_answer) X(iowsim_set_close_descriptor_zero)  \
     X(iowsim_set_fault_at) X(iowsim_adapter_count) X(iowsim_adapter_index) X(iowsim_transmitter_count_at)      \
-    X(iowsim_get_transmitter_at) X(iowsim_get_adapter_at)
+    X(iowsim_get_transmitter_at) X(iowsim_get_adapter_at) X(iowsim_checksum_at)
 
 namespace zorbit_test {
 

@@ -88,33 +88,23 @@ TEST_F(Adapters, AnUnknownSerialFailsSaysSoAndClosesWhatWasOpened)
 
 TEST_F(Adapters, ReopeningTheChosenAdapterKeepsDescriptorZeroAndTheBus)
 {
-    // Descriptor 0 holds a file of the test's own, as standard input would.
-    const std::string path = sim.tempDir() + "/stdin.txt";
-    const int saved = ::dup(0);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GT(fd, 0);
-    ::dup2(fd, 0);
-    ::close(fd);
-    struct stat before {};
-    ASSERT_EQ(::fstat(0, &before), 0);
-
     handler->Set_chosen_serial(QStringLiteral("0000BEEF"));
     ASSERT_NO_FATAL_FAILURE(connect());
-    for (int round = 0; round < 2; ++round) {
+    struct stat null {};
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(handler->detect_dongle()) << "opening over the open adapters closes them first";
-        ASSERT_TRUE(handler->enable_IIC());
+        ASSERT_TRUE(handler->enable_IIC()) << "the chosen adapter's device files were free to open";
         EXPECT_TRUE(handler->get_slave_address());
         EXPECT_EQ(found(), (std::vector<int>{0x28, 0x40}));
         handler->unload();
         EXPECT_EQ(adapterAt(0).open + adapterAt(1).open, 0);
         ASSERT_TRUE(handler->detect_dongle());
+        struct stat zero {};
+        EXPECT_EQ(::fstat(0, &zero), 0);
+        EXPECT_EQ(zero.st_rdev, null.st_rdev) << "descriptor 0 holds /dev/null, no device file";
     }
-    struct stat after {};
-    EXPECT_EQ(::fstat(0, &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino) << "the library's closes of descriptor 0 missed the program's file";
-    ::dup2(saved, 0);
-    ::close(saved);
 }
 
 TEST_F(Adapters, ListingNamesEveryAdapterAndLeavesTheOpenStateAsItWas)

@@ -128,21 +128,53 @@ TEST_F(Answers, LateAnswerNeverShowsATransmitterThatIsNotThere)
     }
 }
 
-TEST_F(Answers, TimedOutReadFailsAndLeavesTheModel)
+TEST_F(Answers, LateAnswerIsTakenAndOneTooLateFailsAndLeavesTheModel)
+{
+    struct Case {
+        const char *name;
+        unsigned long delay_ms;
+        bool measured;
+    } const cases[] = {
+        {"past the read timeout", 1000, true},
+        {"past the wait for a late answer", 2600, false},
+    };
+    ASSERT_NO_FATAL_FAILURE(connect());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sim.iowsim_set_signal(0, 0, 0, 0));
+        ASSERT_TRUE(handler->get_measurement());
+        const uint16_t before = handler->Get_Device().Get_pressure_U16_raw();
+        ASSERT_TRUE(sim.iowsim_set_signal(0, 1, 0x1234, 0x2345));
+        sim.iowsim_delay_answer(2, c.delay_ms); // the read's answer
+        lines.clear();
+        EXPECT_EQ(handler->get_measurement(), c.measured);
+        EXPECT_EQ(handler->Get_Device().Get_pressure_U16_raw(), c.measured ? 0x1234 : before);
+        EXPECT_EQ(lines.front(), (LogLine{catCommunication, lDebug, QStringLiteral("execute measurement prepare command : OK -> ")}));
+        if (c.measured) {
+            ASSERT_EQ(lines.size(), 3u);
+            EXPECT_TRUE(lines[1].text.startsWith(QStringLiteral("Answer came late : "))) << lines[1].text.toStdString();
+            EXPECT_EQ(lines[2].text, QStringLiteral("execute measurement read command : OK -> "));
+        } else {
+            EXPECT_EQ(lines.back(), (LogLine{catCommunication, lError, QStringLiteral("execute measurement read command : NO_ANSWER")}));
+        }
+        EXPECT_FALSE(handler->Get_adapter_lost()) << "one request only";
+        std::this_thread::sleep_for(milliseconds(500)); // the late answer is in, and stale
+    }
+}
+
+TEST_F(Answers, AnUnpluggedAdapterIsGoneAtTheFirstReportItFails)
 {
     ASSERT_NO_FATAL_FAILURE(connect());
-    ASSERT_TRUE(handler->get_measurement());
-    ASSERT_TRUE(sim.iowsim_set_signal(0, 1, 0x1234, 0x2345));
-    sim.iowsim_delay_answer(2, 1000); // the read's answer comes after its timeout
-    lines.clear();
-    EXPECT_FALSE(handler->get_measurement());
-    EXPECT_EQ(handler->Get_Device().Get_pressure_U16_raw(), PressureRaw) << "nothing was read";
-    EXPECT_EQ(handler->Get_Device().Get_status(), 0x40);
-    EXPECT_EQ(lines, (std::vector<LogLine>{
-                         {catCommunication, lDebug, QStringLiteral("execute measurement prepare command : OK -> ")},
-                         {catCommunication, lError, QStringLiteral("execute measurement read command : NO_ANSWER")},
-                     }));
-    EXPECT_FALSE(handler->Get_adapter_lost()) << "one request only";
+    ASSERT_TRUE(sim.iowsim_set_fault(-1, IOWSIM_FAULT_UNPLUGGED, 1));
+    const auto start = Clock::now();
+    EXPECT_FALSE(handler->set_device_memory());
+    EXPECT_LT(Clock::now() - start, milliseconds(200)) << "no word is tried after the first failed at once";
+    EXPECT_TRUE(handler->Get_adapter_lost());
+    EXPECT_EQ(handler->Get_last_write().page_result, T_Orvel_Handler::ResultNoHandle);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const LogLine &l) { return l.text == QStringLiteral("The adapter failed a report at once : adapter gone"); }),
+              1);
+    EXPECT_FALSE(handler->switch_ON());
 }
 
 TEST_F(Answers, AnswerToAnotherRequestFails)
@@ -183,10 +215,10 @@ TEST_F(Answers, ThreeRequestsWithoutAnswerLoseTheAdapterUntilItIsOpenedAgain)
     const auto waited = Clock::now() - start;
     EXPECT_TRUE(handler->Get_adapter_lost());
     EXPECT_EQ(written().size(), 3u) << "the scan stops after the third probe";
-    // The first probe waits the short answer timeout, the next ones the long one, as an
-    // answer is owed to the first by then.
-    EXPECT_GE(waited, milliseconds(250 + 2 * 1000 - 50));
-    EXPECT_LT(waited, milliseconds(3000));
+    // The first probe waits the short answer timeout and then for a late answer, the next ones
+    // the long timeout, as an answer is owed to the first by then.
+    EXPECT_GE(waited, milliseconds(250 + 2000 + 2 * 1000 - 50));
+    EXPECT_LT(waited, milliseconds(5000));
     EXPECT_EQ(lines.back(), (LogLine{catCommunication, lError,
                                      QStringLiteral("No answer from the adapter to 3 requests in a row : adapter lost")}));
 
@@ -220,16 +252,17 @@ TEST_F(Answers, OnlyRequestsInARowWithoutAnswerCount)
     ASSERT_EQ(HandlerProbe::read(*handler, MainAddress, 3, buffer), 0); // read timeout 250 ms
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        sim.iowsim_delay_answer(1, 600);
+        // Later than the read timeout and the wait for a late answer together.
+        sim.iowsim_delay_answer(1, 2400);
         EXPECT_EQ(HandlerProbe::write_cmd(*handler, MainAddress, 0x01), 3);
-        EXPECT_EQ(HandlerProbe::read(*handler, MainAddress, 3, buffer), 3) << "queued behind the late answer";
-        EXPECT_EQ(HandlerProbe::write_cmd(*handler, MainAddress, 0x01), 0) << "after both earlier answers, its own";
+        EXPECT_EQ(HandlerProbe::read(*handler, MainAddress, 3, buffer), 0) << "the late answer first, then its own";
+        EXPECT_EQ(HandlerProbe::write_cmd(*handler, MainAddress, 0x01), 0);
     }
-    EXPECT_FALSE(handler->Get_adapter_lost()) << "six requests without answer, never three in a row";
+    EXPECT_FALSE(handler->Get_adapter_lost()) << "three requests without answer, never two in a row";
     EXPECT_EQ(HandlerProbe::read(*handler, MainAddress, 3, buffer), 0);
 }
 
-TEST_F(Answers, ScanCycleOverASilentAdapterCostsThreeReadTimeouts)
+TEST_F(Answers, ScanCycleOverASilentAdapterCostsThreeReadTimeoutsAndOneWaitForALateAnswer)
 {
     ASSERT_TRUE(sim.iowsim_set_fault(-1, IOWSIM_FAULT_DROP_ANSWERS, 1));
     const auto start = Clock::now();
@@ -237,7 +270,7 @@ TEST_F(Answers, ScanCycleOverASilentAdapterCostsThreeReadTimeouts)
     const auto waited = Clock::now() - start;
     EXPECT_FALSE(c.scanned);
     EXPECT_TRUE(handler->Get_adapter_lost());
-    EXPECT_LT(waited, milliseconds(4000));
+    EXPECT_LT(waited, milliseconds(5500));
 }
 
 // Two threads on one handler: every request is followed by its own answer on the bus.

@@ -1,6 +1,8 @@
 // The maker's library closes descriptor 0 each time it closes the adapter, also when opening
-// over one still open; files the program opened must not be the ones it closes.
+// over one still open; files the program opened must not be the ones it closes, and no device
+// file of the adapter may land on descriptor 0.
 #include "handler_fixture.h"
+#include "transmitter/iowkit.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,51 +17,14 @@ using Descriptors = HandlerOnSim;
 
 namespace {
 
-// For its lifetime descriptor 0 holds a file of the test's own, as standard input would.
-class OwnDescriptorZero
+// Descriptor 0 is open on /dev/null.
+bool zero_is_null()
 {
-public:
-    explicit OwnDescriptorZero(const std::string &path) : f_path(path), f_saved(::dup(0))
-    {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd > 0) {
-            ::dup2(fd, 0);
-            ::close(fd);
-        }
-        f_ok = fd >= 0 && ::fstat(0, &f_st) == 0;
-    }
-    ~OwnDescriptorZero()
-    {
-        if (f_saved >= 0) {
-            ::dup2(f_saved, 0);
-            ::close(f_saved);
-        } else {
-            ::close(0);
-        }
-    }
-    OwnDescriptorZero(const OwnDescriptorZero &) = delete;
-    OwnDescriptorZero &operator=(const OwnDescriptorZero &) = delete;
-
-    bool ok() const { return f_ok; }
-    // Descriptor 0 is still the test's file, open, and takes what is written to it.
-    bool intact(const std::string &line) const
-    {
-        struct stat now {};
-        if (::fstat(0, &now) != 0 || now.st_dev != f_st.st_dev || now.st_ino != f_st.st_ino)
-            return false;
-        if (::write(0, line.data(), line.size()) != ssize_t(line.size()))
-            return false;
-        std::ifstream in(f_path);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return text.size() >= line.size() && text.compare(text.size() - line.size(), line.size(), line) == 0;
-    }
-
-private:
-    std::string f_path;
-    int f_saved;
-    struct stat f_st {};
-    bool f_ok = false;
-};
+    struct stat zero {};
+    struct stat null {};
+    return ::fstat(0, &zero) == 0 && ::stat("/dev/null", &null) == 0 && S_ISCHR(zero.st_mode) &&
+           zero.st_rdev == null.st_rdev;
+}
 
 struct CloseCase {
     const char *name;
@@ -88,6 +53,12 @@ const CloseCase CloseCases[] = {
          h.unload();
          EXPECT_TRUE(h.detect_dongle());
      }},
+    {"ListedWhileClosed",
+     [](T_Orvel_Handler &h, zorbit_test::SimControl &) {
+         h.unload();
+         EXPECT_EQ(h.list_adapters().size(), 1);
+         EXPECT_TRUE(h.detect_dongle());
+     }},
 };
 
 class ClosingTheAdapter : public HandlerOnSim, public ::testing::WithParamInterface<CloseCase>
@@ -96,16 +67,18 @@ class ClosingTheAdapter : public HandlerOnSim, public ::testing::WithParamInterf
 
 } // namespace
 
-TEST_P(ClosingTheAdapter, LeavesTheProgramsDescriptorZeroAndTheAdapterWorks)
+// The library closes descriptor 0 on every close; the kernel lets each interface's device file be
+// open once. A device file that once lands on 0 stays open through whatever the program does with
+// descriptor 0, and every later open finds the adapter busy.
+TEST_P(ClosingTheAdapter, KeepsDescriptorZeroOnNullAndTheAdapterOpensEveryTime)
 {
-    const OwnDescriptorZero zero(sim.tempDir() + "/stdin.txt");
-    ASSERT_TRUE(zero.ok());
     ASSERT_NO_FATAL_FAILURE(connect());
-    ASSERT_TRUE(zero.intact("connected\n"));
-    for (int round = 0; round < 2; ++round) {
+    EXPECT_TRUE(zero_is_null());
+    for (int round = 0; round < 5; ++round) {
         GetParam().closes(*handler, sim);
-        EXPECT_TRUE(zero.intact("round " + std::to_string(round) + "\n")) << "round " << round;
-        ASSERT_TRUE(handler->enable_IIC());
+        EXPECT_TRUE(zero_is_null()) << "round " << round;
+        EXPECT_EQ(handler->Get_Product_ID(), T_Orvel_Handler::ProductIdIow56) << "round " << round;
+        ASSERT_TRUE(handler->enable_IIC()) << "round " << round;
         // A scan, as after every opening: it finds the transmitter.
         EXPECT_TRUE(handler->get_slave_address()) << "round " << round;
         EXPECT_EQ(handler->Get_Device().Get_slave_addr(), 0x28);
@@ -116,6 +89,28 @@ TEST_P(ClosingTheAdapter, LeavesTheProgramsDescriptorZeroAndTheAdapterWorks)
 
 INSTANTIATE_TEST_SUITE_P(Ways, ClosingTheAdapter, ::testing::ValuesIn(CloseCases),
                          [](const ::testing::TestParamInfo<CloseCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Descriptors, StandardInputIsMovedAsideAndStaysReadable)
+{
+    const std::string path = sim.tempDir() + "/stdin.txt";
+    {
+        std::ofstream(path) << "yes\n";
+    }
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GT(file, 0);
+    ASSERT_EQ(::dup2(file, 0), 0);
+    ::close(file);
+    handler.reset();
+    handler = std::make_unique<T_Orvel_Handler>(nullptr);
+    EXPECT_TRUE(zero_is_null());
+    ASSERT_TRUE(handler->detect_dongle());
+    EXPECT_EQ(handler->Get_Product_ID(), T_Orvel_Handler::ProductIdIow56);
+    handler->unload(); // the library's close of descriptor 0
+    char read[8] = {};
+    ASSERT_GT(standard_input(), 2);
+    EXPECT_EQ(::read(standard_input(), read, sizeof read), 4);
+    EXPECT_EQ(std::string(read), "yes\n");
+}
 
 TEST_F(Descriptors, FileOpenedBetweenReconnectsReceivesEveryLine)
 {
@@ -151,7 +146,7 @@ TEST_F(Descriptors, ClosedDescriptorZeroIsReopenedAtConstruction)
     ::close(0);
     handler.reset();
     handler = std::make_unique<T_Orvel_Handler>(nullptr);
-    EXPECT_NE(fcntl(0, F_GETFD), -1);
+    EXPECT_TRUE(zero_is_null());
     ::dup2(saved, 0);
     ::close(saved);
 }

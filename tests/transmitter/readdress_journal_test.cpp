@@ -65,6 +65,7 @@ struct AttemptCase {
     const char *failed_step;
     const char *page_after;
     bool after_image;
+    bool after_taken; // fit to be written back: the transmitter reported no memory error with it
 };
 
 class Attempts : public Journal, public ::testing::WithParamInterface<AttemptCase>
@@ -73,12 +74,13 @@ class Attempts : public Journal, public ::testing::WithParamInterface<AttemptCas
 
 // clang-format off
 const AttemptCase AttemptCases[] = {
-    {"Success", 0, 0, true, "success", "", "1", true},
-    {"Cancel", 0, 0, false, "cancel", "Confirm", "0", true},
-    {"ChecksumRefused", IOWSIM_FAULT_NACK_COMMAND, 0xAA, true, "failure", "Checksum", "1", true},
-    {"WordLost", IOWSIM_FAULT_IGNORE_WRITE, 0x07, true, "failure", "Verify", "1", true},
-    {"PageNotOpened", IOWSIM_FAULT_NACK_COMMAND, 0x5E, true, "failure", "Write", "", false},
-    {"CommandModeRefused", IOWSIM_FAULT_NACK_COMMAND, 0xA9, true, "failure", "CommandMode", "0", true},
+    {"Success", 0, 0, true, "success", "", "1", true, true},
+    {"Cancel", 0, 0, false, "cancel", "Confirm", "0", true, true},
+    {"ChecksumRefused", IOWSIM_FAULT_NACK_COMMAND, 0xAA, true, "failure", "Checksum", "1", true, false},
+    {"WordLost", IOWSIM_FAULT_IGNORE_WRITE, 0x07, true, "failure", "Verify", "1", true, false},
+    // The transmitter refused to open a page: nothing written, it holds its image as before.
+    {"PageNotOpened", IOWSIM_FAULT_NACK_COMMAND, 0x5E, true, "failure", "Write", "0", true, true},
+    {"CommandModeRefused", IOWSIM_FAULT_NACK_COMMAND, 0xA9, true, "failure", "CommandMode", "0", true, true},
 };
 // clang-format on
 
@@ -118,17 +120,77 @@ TEST_P(Attempts, OneLineWithItsOutcomeAndTheImages)
         const iowsim_transmitter_info chip = transmitter();
         const std::vector<uint16_t> held(chip.pages[chip.current_page], chip.pages[chip.current_page] + 0x17);
         EXPECT_EQ(words(record(line[journal::AfterImage])), held) << "what the transmitter holds";
-        // Fit for a write back only where the transmitter's page carries its checksum.
+        // Fit for a write back only where the transmitter, powered up with that page, reports no
+        // memory error: its own judgement, whatever rule its checksum follows.
+        EXPECT_EQ(!chip.memory_error, c.after_taken) << "the chip's own account";
         T_DeviceMemory checked;
-        const bool intact = chip.pages[chip.current_page][0x17] == sim.iowsim_checksum(chip.pages[chip.current_page]);
-        EXPECT_EQ(memory_image_file::load(QDir(folder()).filePath(line[journal::AfterImage]), checked).isEmpty(), intact);
-        EXPECT_EQ(intact, QByteArray(c.name) != "ChecksumRefused" && QByteArray(c.name) != "WordLost");
+        const QString why = memory_image_file::load(QDir(folder()).filePath(line[journal::AfterImage]), checked);
+        EXPECT_EQ(why.isEmpty(), c.after_taken) << why.toStdString();
+        if (!c.after_taken) {
+            EXPECT_TRUE(why.endsWith(QStringLiteral("the transmitter reported a memory error when it was read")))
+                << why.toStdString();
+        }
         EXPECT_TRUE(line[journal::AfterImage].endsWith(QStringLiteral("_after.txt")));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, Attempts, ::testing::ValuesIn(AttemptCases),
                          [](const ::testing::TestParamInfo<AttemptCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// A transmitter whose chip keeps another checksum than the earlier release's files carry.
+class JournalOfASum16Chip : public Journal
+{
+protected:
+    std::string scenario() override { return scenarioFile("[transmitter.main]\naddress = 0x28\nchecksum_rule = sum16\n"); }
+};
+
+} // namespace
+
+TEST_F(JournalOfASum16Chip, ItsImagesAreTakenByWhatTheTransmitterReports)
+{
+    ASSERT_NO_FATAL_FAILURE(scan());
+    ASSERT_TRUE(attempt(true).succeeded());
+    const QList<QStringList> all = lines();
+    ASSERT_EQ(all.size(), 1);
+    for (const int column : {int(journal::BeforeImage), int(journal::AfterImage)}) {
+        SCOPED_TRACE(all[0][column].toStdString());
+        const T_DeviceMemory saved = image(all[0][column]);
+        EXPECT_TRUE(saved.Get_complete());
+        EXPECT_NE(saved.at(OrvelWords::Checksum).value(), memory_image_file::earlier_release_checksum(saved))
+            << "the earlier release's rule would have refused it";
+    }
+    EXPECT_EQ(words(image(all[0][journal::AfterImage])), words(handler->Get_Device().Get_memory_page()));
+}
+
+namespace {
+
+class JournalOfAChipWithAMemoryError : public Journal
+{
+protected:
+    std::string scenario() override { return scenarioFile("[transmitter.main]\naddress = 0x28\nchecksum = bad\n"); }
+};
+
+} // namespace
+
+TEST_F(JournalOfAChipWithAMemoryError, ItsImagesAreKeptAsRecordsButNeverTaken)
+{
+    ASSERT_NO_FATAL_FAILURE(scan());
+    attempt(true);
+    const QList<QStringList> all = lines();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0][journal::FailedStep], QStringLiteral("Check: MemoryError"));
+    for (const int column : {int(journal::BeforeImage), int(journal::AfterImage)}) {
+        SCOPED_TRACE(all[0][column].toStdString());
+        ASSERT_FALSE(all[0][column].isEmpty());
+        T_DeviceMemory checked;
+        const QString why = memory_image_file::load(QDir(folder()).filePath(all[0][column]), checked);
+        EXPECT_TRUE(why.endsWith(QStringLiteral("the transmitter reported a memory error when it was read")))
+            << why.toStdString();
+        EXPECT_TRUE(record(all[0][column]).Get_complete()) << "still a record of what it held";
+    }
+}
 
 TEST_F(Journal, EveryAttemptAddsALineNewestFirst)
 {

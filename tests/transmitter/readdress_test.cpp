@@ -158,7 +158,11 @@ TEST_P(FaultMatrix, FailsAtItsStepAndNeverReportsAFalseSuccess)
     if (outcome.failed == Step::Check) {
         EXPECT_EQ(transmitter().current_page, page) << "a refusal writes nothing";
     }
-    EXPECT_EQ(outcome.written, int(c.failed) >= int(Step::Write));
+    // Written exactly when the transmitter opened a page: a refused page-opening command wrote nothing.
+    EXPECT_EQ(outcome.written, transmitter().current_page != page);
+    if (outcome.written) {
+        EXPECT_GE(int(c.failed), int(Step::Write));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(Cases),
@@ -177,6 +181,7 @@ struct StopCase {
     Step failed;
     int answers_at;
     bool powered; // the transmitter has its supply at the end
+    bool written; // the outcome says the memory was written
 };
 
 std::ostream &operator<<(std::ostream &os, const StopCase &c)
@@ -190,23 +195,25 @@ constexpr int Unknown = readdress::AnswersUnknown;
 // clang-format off
 const StopCase StopCases[] = {
     // Powering up into command mode: nothing written, the transmitter stays at its address.
-    {"SpiOffRefused", IOWSIM_FAULT_REFUSE_WRITE, 0x0800, Step::DisableSpi, 0, false, Step::DisableSpi, OldAddress, true},
-    {"SupplyOffRefusedOnce", IOWSIM_FAULT_REFUSE_WRITE, 0x0000, Step::SwitchOff, 0, true, Step::SwitchOff, OldAddress, true},
-    {"SupplyOnRefusedOnce", IOWSIM_FAULT_REFUSE_WRITE, 0x00FF, Step::SwitchOn, 0, true, Step::SwitchOn, OldAddress, true},
-    {"I2cOnRefusedOnce", IOWSIM_FAULT_REFUSE_WRITE, 0x0101, Step::EnableI2c, 0, true, Step::EnableI2c, OldAddress, true},
-    {"BusyInCommandMode", IOWSIM_FAULT_HOLD_BUSY, 1, Step::CommandMode, 0, false, Step::CommandMode, OldAddress, true},
-    {"TestReadRefusedInCommandMode", IOWSIM_FAULT_NACK_READ_AFTER, 0x01, Step::CommandMode, 0, false, Step::CommandMode, OldAddress, true},
+    {"SpiOffRefused", IOWSIM_FAULT_REFUSE_WRITE, 0x0800, Step::DisableSpi, 0, false, Step::DisableSpi, OldAddress, true, false},
+    {"SupplyOffRefusedOnce", IOWSIM_FAULT_REFUSE_WRITE, 0x0000, Step::SwitchOff, 0, true, Step::SwitchOff, OldAddress, true, false},
+    {"SupplyOnRefusedOnce", IOWSIM_FAULT_REFUSE_WRITE, 0x00FF, Step::SwitchOn, 0, true, Step::SwitchOn, OldAddress, true, false},
+    {"I2cOnRefusedOnce", IOWSIM_FAULT_REFUSE_WRITE, 0x0101, Step::EnableI2c, 0, true, Step::EnableI2c, OldAddress, true, false},
+    {"BusyInCommandMode", IOWSIM_FAULT_HOLD_BUSY, 1, Step::CommandMode, 0, false, Step::CommandMode, OldAddress, true, false},
+    {"TestReadRefusedInCommandMode", IOWSIM_FAULT_NACK_READ_AFTER, 0x01, Step::CommandMode, 0, false, Step::CommandMode, OldAddress, true, false},
     // Writing: the transmitter comes up with whatever address its new page holds.
-    {"AddressWordRefused", IOWSIM_FAULT_NACK_COMMAND, 0x42, Step::DisableI2c, 0, false, Step::Write, 0x00, true},
-    {"WordLostInTheVerification", IOWSIM_FAULT_IGNORE_WRITE, 0x11, Step::DisableI2c, 0, false, Step::Verify, NewAddress, true},
-    {"ChecksumRefused", IOWSIM_FAULT_NACK_COMMAND, 0xAA, Step::DisableI2c, 0, false, Step::Checksum, NewAddress, true},
-    {"SupplyOffAfterWritingRefusedOnce", IOWSIM_FAULT_REFUSE_WRITE, 0x0000, Step::SwitchOffAfter, 0, true, Step::SwitchOffAfter, NewAddress, true},
-    {"SupplyOnAfterWritingRefusedOnce", IOWSIM_FAULT_REFUSE_WRITE, 0x00FF, Step::SwitchOnAfter, 0, true, Step::SwitchOnAfter, NewAddress, true},
+    {"AddressWordRefused", IOWSIM_FAULT_NACK_COMMAND, 0x42, Step::DisableI2c, 0, false, Step::Write, 0x00, true, true},
+    {"WordLostInTheVerification", IOWSIM_FAULT_IGNORE_WRITE, 0x11, Step::DisableI2c, 0, false, Step::Verify, NewAddress, true, true},
+    {"ChecksumRefused", IOWSIM_FAULT_NACK_COMMAND, 0xAA, Step::DisableI2c, 0, false, Step::Checksum, NewAddress, true, true},
+    // The power cycle that follows the failed step puts the change in place: a success.
+    {"SupplyOffAfterWritingRefusedOnce", IOWSIM_FAULT_REFUSE_WRITE, 0x0000, Step::SwitchOffAfter, 0, true, Step::None, NewAddress, true, true},
+    {"SupplyOnAfterWritingRefusedOnce", IOWSIM_FAULT_REFUSE_WRITE, 0x00FF, Step::SwitchOnAfter, 0, true, Step::None, NewAddress, true, true},
     // Where nothing can be found, or nothing can be asked.
-    {"RemovedInTheWrite", IOWSIM_FAULT_REMOVED, 1, Step::Write, 5, false, Step::Write, Nowhere, false},
-    {"AdapterSilentInCommandMode", IOWSIM_FAULT_DROP_ANSWERS, 1, Step::CommandMode, 0, false, Step::CommandMode, Unknown, true},
-    {"UnpluggedInTheWrite", IOWSIM_FAULT_UNPLUGGED, 1, Step::Write, 11, false, Step::Write, Unknown, false},
-    {"SupplyOnRefused", IOWSIM_FAULT_REFUSE_WRITE, 0x00FF, Step::SwitchOn, 0, false, Step::SwitchOn, Unknown, false},
+    {"RemovedInTheWrite", IOWSIM_FAULT_REMOVED, 1, Step::Write, 5, false, Step::Write, Nowhere, false, true},
+    {"AdapterSilentInCommandMode", IOWSIM_FAULT_DROP_ANSWERS, 1, Step::CommandMode, 0, false, Step::CommandMode, Unknown, true, false},
+    {"UnpluggedBeforeThePage", IOWSIM_FAULT_UNPLUGGED, 1, Step::Write, 0, false, Step::Write, Unknown, false, false},
+    {"UnpluggedInTheWrite", IOWSIM_FAULT_UNPLUGGED, 1, Step::Write, 11, false, Step::Write, Unknown, false, true},
+    {"SupplyOnRefused", IOWSIM_FAULT_REFUSE_WRITE, 0x00FF, Step::SwitchOn, 0, false, Step::SwitchOn, Unknown, false, false},
 };
 // clang-format on
 
@@ -237,6 +244,11 @@ TEST_P(FailedStep, LeavesTheTransmitterOutOfCommandModeAndSaysWhereItAnswers)
 
     EXPECT_EQ(name_of(outcome.failed), std::string(name_of(c.failed)));
     EXPECT_EQ(outcome.answers_at, c.answers_at);
+    EXPECT_EQ(outcome.written, c.written);
+    if (!c.written) {
+        EXPECT_EQ(chip.current_page, 0) << "no page was opened";
+        EXPECT_EQ(chip.pages[0][0x02], OldAddress) << "the page holds its address";
+    }
     EXPECT_EQ(chip.powered, int(c.powered));
     if (chip.powered) {
         EXPECT_EQ(chip.command_mode, 0);
@@ -247,8 +259,14 @@ TEST_P(FailedStep, LeavesTheTransmitterOutOfCommandModeAndSaysWhereItAnswers)
     } else {
         EXPECT_EQ(handler->Get_Device().Get_slave_addr(), OldAddress);
     }
-    // The failed step is the last one told: the face shows its failure, not the power cycle.
     ASSERT_FALSE(steps.empty());
+    if (c.failed == Step::None) {
+        EXPECT_EQ(name_of(outcome.recovered_from), std::string(name_of(c.start)));
+        EXPECT_EQ(steps.back(), std::make_pair(Step::NewAddress, true)) << "told last: the change is in place";
+        return;
+    }
+    EXPECT_EQ(outcome.recovered_from, Step::None);
+    // The failed step is the last one told: the face shows its failure, not the power cycle.
     EXPECT_EQ(name_of(steps.back().first), std::string(name_of(c.failed)));
     EXPECT_FALSE(steps.back().second);
 }
