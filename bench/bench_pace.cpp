@@ -109,6 +109,11 @@ static void BM_RunAtFastestPace(benchmark::State &state)
     auto *slider = m.form->findChild<QSlider *>(QStringLiteral("TrackBar1"));
     auto *start = m.form->findChild<QPushButton *>(QStringLiteral("start_btn"));
     auto *stop = m.form->findChild<QPushButton *>(QStringLiteral("stop_btn"));
+    // Start needs the transmitter's identity, which the scan reads after the bus.
+    if (!waitFor([&] { return start->isEnabled(); }, 10000)) {
+        state.SkipWithError("the scan did not read the transmitter");
+        return;
+    }
     slider->setValue(slider->minimum());
     const double sliderMs = monitor->delay();
     start->click();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/main.h"
+#include "session/session.h"
 #include "session/session_records.h"
 #include "views/chart/chart.h"
 #include "views/chart/measurement_store.h"
@@ -73,7 +74,7 @@ struct MonitorWindow {
         qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toLocal8Bit());
         QDir().mkpath(home.filePath(QStringLiteral("run")));
         table = std::make_unique<Ttable_form>();
-        form = std::make_unique<Tmain_Form>();
+        form = std::make_unique<Tmain_Form>(std::make_unique<TSession>());
         form->attach_windows({nullptr, nullptr, nullptr, table.get()});
         // Away from the pointer: a window shown under it makes the application create an input
         // device that outlives the application object at exit.

@@ -273,6 +273,14 @@ bool Parser::transmitter(const IniSection &section, TransmitterSetup &setup) {
             if (!flag(e, setup.faults.data_corrected)) return false;
         } else if (e.key == "faults_after") {
             if (!number(e, 0, 100000000, setup.faults_after)) return false;
+        } else if (e.key == "absent_during") {
+            long from = 0, reports = 0;
+            char extra = 0;
+            if (std::sscanf(e.value.c_str(), "%ld %ld%c", &from, &reports, &extra) != 2 || from < 0 ||
+                from > 100000000 || reports < 1 || reports > 100000000)
+                return fail(e, "expects <report number> <reports>");
+            setup.absent_from = from;
+            setup.absent_reports = reports;
         } else {
             return fail(e, "is not a key of a transmitter");
         }

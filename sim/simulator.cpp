@@ -44,6 +44,19 @@ bool Simulator::load(const std::string &scenario_path, const std::string &state_
                 armed_.push_back(later);
                 setup.faults = TransmitterFaults{};
             }
+            if (setup.absent_from >= 0) {
+                ArmedFault leaves;
+                leaves.adapter = a;
+                leaves.transmitter = static_cast<int>(i);
+                leaves.fault = IOWSIM_FAULT_REMOVED;
+                leaves.value = 1;
+                leaves.remaining = static_cast<unsigned long>(setup.absent_from);
+                ArmedFault returns = leaves;
+                returns.value = 0;
+                returns.remaining = static_cast<unsigned long>(setup.absent_from + setup.absent_reports);
+                armed_.push_back(leaves);
+                armed_.push_back(returns);
+            }
             buses[a].emplace_back(setup, static_cast<int>(i), now);
         }
         stored.push_back({scenario.adapters[a].adapter.serial, &buses[a]});

@@ -33,6 +33,8 @@ struct TransmitterSetup {
     ChecksumRule checksum_rule = ChecksumRule::Crc16;
     TransmitterFaults faults;
     long faults_after = -1;  // >= 0: the faults start once the program has written this many reports
+    long absent_from = -1;   // >= 0: leaves the bus once the program has written this many reports,
+    long absent_reports = 0; // and is back on it this many reports later
 };
 
 class Transmitter {

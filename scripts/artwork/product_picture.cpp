@@ -259,13 +259,7 @@ void drawTransmitter(QPainter &p)
 void drawTitle(QPainter &p)
 {
     const qreal left = 340;
-    QFont over(QStringLiteral("Nimbus Sans"));
-    over.setBold(true);
-    over.setPixelSize(13);
-    over.setLetterSpacing(QFont::AbsoluteSpacing, 3.0);
-    p.setFont(over);
-    p.setPen(kAccent);
-    p.drawText(QPointF(left + 2, 74), QStringLiteral("ORVEL SERVICE SOFTWARE"));
+    // The line above the name is a label of the windows, in the user's language.
 
     QFont title(QStringLiteral("Nimbus Sans"));
     title.setBold(true);

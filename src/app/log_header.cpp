@@ -18,8 +18,8 @@ void write(TLogFile &log, const TWorkingDirHandler &workingDir, const TTranslato
     const QString logFolder =
         ZFile::Get_known_Folder(workingDir.Get_working_dir_convention(), QStringLiteral("\\Orvel_IIC_Zorbit"));
     QStringList lines = {QString(), QString(),
-                         QStringLiteral("----------------------       QUARNE Orvel : IIC Zorbit     Version: 1.3 "
-                                        "Version allows Addr 0x00(") +
+                         QStringLiteral("----------------------       QUARNE Orvel : IIC Zorbit     Version: ") +
+                             product_info::Version + QStringLiteral(" Version allows Addr 0x00(") +
                              built + QStringLiteral(") ---------------------------"),
                          QStringLiteral("Logfile : ") + QDir::toNativeSeparators(logFolder + QStringLiteral("/logs"))};
     for (int format : {int(ZUser::NameFullyQualifiedDN), int(ZUser::NameSamCompatible)}) {

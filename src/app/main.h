@@ -36,7 +36,8 @@ class Tmain_Form : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit Tmain_Form(QWidget *parent = nullptr);
+    // Shows and drives `session`, which main() made; the window keeps it until it goes.
+    explicit Tmain_Form(std::unique_ptr<TSession> session, QWidget *parent = nullptr);
     ~Tmain_Form() override;
 
     // The windows created after the main window; the main window does not own them.
@@ -101,6 +102,8 @@ private:
     // A run began or ended, by the user's Stop or on an error.
     void run_started(const session::RunStarted &started);
     void run_ended(const session::RunEnded &ended);
+    // The run's transmitter stopped answering, or answers again.
+    void run_transmitter(const session::RunTransmitter &transmitter);
     void table_btnClick();
 
     // Start-up (main_startup.cpp).
@@ -134,6 +137,8 @@ private:
     bool f_device_read = false;
     bool f_memory_error = false; // the shown transmitter reports a memory error
     int f_shown_address = -1;     // the transmitter the device panel shows
+    // While the run's transmitter does not answer: what the status bar says of it.
+    QString f_run_missing;
     // The captions are set when the window is first shown.
     bool fTranslated = false;
     // A close asked for while a procedure wrote the transmitter (a quit signal, say).

@@ -12,6 +12,7 @@
 #include "views/windows/recorded_runs_text.h"
 #include "views/windows/run_export.h"
 #include "app/status_bar.h"
+#include "views/chart/measurement_store.h"
 #include "views/monitor/monitor_view.h"
 #include "views/windows/table_view.h"
 #include "ui_main.h"
@@ -63,6 +64,7 @@ void Tmain_Form::stop_btnClick()
 
 void Tmain_Form::run_ended(const session::RunEnded &ended)
 {
+    f_run_missing.clear();
     ui->monitor->run_ended();
     if (ended.by_user) {
         set_led(1);
@@ -104,7 +106,32 @@ void Tmain_Form::on_comm_error(long long wParam, long long)
     show_scan_error({fSession->adapter_open(), fSession->adapter_lost()});
     // After the panel: during a run the monitor's own words stand, whatever the adapter did.
     set_status_left(tr_("Measuring", "Measuring"));
-    set_status_middle(tr_("comm_err", "Communication Error"));
+    set_status_middle(f_run_missing.isEmpty() ? tr_("comm_err", "Communication Error") : f_run_missing);
+    if (!f_run_missing.isEmpty())
+        ui->dev_status_ed->setText(tr_("run_missing_state", "Not answering"));
+}
+
+void Tmain_Form::run_transmitter(const session::RunTransmitter &t)
+{
+    QString who = T_SlaveAddr::hex_text(t.address);
+    if (!t.product_code.isEmpty())
+        who += QStringLiteral(" (") + t.product_code + u')';
+    if (t.answers) {
+        f_run_missing.clear();
+        fLog->addEvent(catCore, lNormal, QStringLiteral("The run's transmitter %1 answers again; the run goes on").arg(who));
+        return;
+    }
+    fLog->addEvent(catCore, lError,
+                   QStringLiteral("The run's transmitter %1 on adapter %2 does not answer; the run measures nothing "
+                                  "until it answers again")
+                       .arg(who, t.adapter_serial));
+    f_run_missing = tr_("comm_err", "Communication Error") + QStringLiteral(": ") +
+                    tr_("run_missing", "%1 does not answer; the run waits for it").arg(who);
+    // The chart does not join the rows across the gap.
+    ui->monitor->store()->break_line();
+    set_led(2);
+    set_status_left(tr_("Measuring", "Measuring"));
+    set_status_middle(f_run_missing);
 }
 
 void Tmain_Form::recording_problem(const session::RecordingProblem &problem)

@@ -35,7 +35,12 @@ void Tmain_Form::show_slaveAddr(const session::BusFound &bus)
     for (int address : bus.addresses)
         ui->slaveaddr_combo->addItem(T_SlaveAddr::hex_text(address));
     ui->slaveaddr_combo->setCurrentIndex(ui->slaveaddr_combo->findText(own));
-    if (!f_memory_error) {
+    if (!f_run_missing.isEmpty()) {
+        // The bus answers, the run's transmitter does not.
+        set_led(2);
+        set_status_left(tr_("Measuring", "Measuring"));
+        set_status_middle(f_run_missing);
+    } else if (!f_memory_error) {
         set_led(1);
         set_status_left(tr_("IIC_dev", "IIC-Device"));
         set_status_middle(tr_("dev_succ", "Device successfully detected -> Address") + QStringLiteral(" : ") + own);
@@ -80,11 +85,10 @@ void Tmain_Form::update_status_Gui(const session::Transmitter &transmitter)
         f_new_address->show_changes_left(changes_left::NotCalibrated);
         return;
     }
-    const int page = transmitter.memory_status.current_page;
     // A recorded run in the table keeps its own transmitter's identity.
     if (fWindows.table && !ui->monitor->showing_run())
-        fWindows.table->Set_addr_left(QString::number(3 - page));
-    f_new_address->show_changes_left(page);
+        fWindows.table->Set_addr_left(QString::number(transmitter.memory_status.changes_left()));
+    f_new_address->show_changes_left(transmitter.memory_status.current_page);
 }
 
 void Tmain_Form::memory_map_display(const session::Transmitter &transmitter)

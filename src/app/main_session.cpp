@@ -33,6 +33,8 @@ void Tmain_Form::show_record(const session::Record &record)
                 r.in_run ? updateGui_meas(r) : update_single_meas(r);
             else if constexpr (std::is_same_v<R, session::MeasurementFailed>)
                 on_comm_error(0, 0);
+            else if constexpr (std::is_same_v<R, session::RunTransmitter>)
+                run_transmitter(r);
             else if constexpr (std::is_same_v<R, session::RunStarted>)
                 run_started(r);
             else if constexpr (std::is_same_v<R, session::RunEnded>)

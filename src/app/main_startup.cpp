@@ -33,14 +33,13 @@
 
 namespace {
 
-constexpr const char *Caption = "QUARNE : Orvel I2C Zorbit Version : 1.3 Version allows Addr 0x00";
 // A worker finishes its cycle before it ends; a full memory read against a silent bus takes ~13 s.
 constexpr int ShutdownWaitMs = 15000;
 
 } // namespace
 
-Tmain_Form::Tmain_Form(QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::Tmain_Form>())
+Tmain_Form::Tmain_Form(std::unique_ptr<TSession> session, QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::Tmain_Form>()), fSession(std::move(session))
 {
     ui->setupUi(this);
     setFont(instrument_design::MainWindowFont());
@@ -57,12 +56,9 @@ Tmain_Form::Tmain_Form(QWidget *parent)
                                                    *ui->status_middle_label, *ui->status_right_label);
     set_status(QString(), QString(), QString());
     TTranslator::getInstance()->Set_Language(fIni->Get_Language());
-    fSession = std::make_unique<TSession>();
     fSession->set_digits(fIni->Get_pressure_digits(), fIni->Get_temperature_digits());
-    // Every run goes to the disk as it is measured.
-    fSession->set_recording_folder(fIni->Get_dbSQLitePath());
-    fSession->set_retention(fIni->Get_dbRetentionDays(), fIni->Get_dbRetentionMB());
-    setWindowTitle(QString::fromLatin1(Caption));
+    setWindowTitle(QStringLiteral("QUARNE : Orvel I2C Zorbit Version : ") + product_info::Version +
+                   QStringLiteral(" Version allows Addr 0x00"));
     fWorkingDirHandler = TWorkingDirHandler::getInstance();
     fLog = TLogFile::getInstance();
     const TMode communication = TMode(fIni->Get_LogCommunicationMode());
@@ -75,11 +71,6 @@ Tmain_Form::Tmain_Form(QWidget *parent)
     // A settings file that refuses writes is told once; the Settings command and the log viewer.
     f_settings = std::make_unique<TSettingsCommand>(*this, *ui->setting_Action, *fIni, *fLog, *fSession,
                                                     fWindows.options, fWindows.table, [this] { translateGui(); });
-    if (!fIni->Get_dbHost().trimmed().isEmpty()) {
-        TPasswordStore passwords;
-        passwords.setNoteReporter([log](const QString &note) { log->addEvent(catDB, lNormal, note); });
-        f_settings->apply_server(passwords);
-    }
     log_header::write(*fLog, *fWorkingDirHandler, *TTranslator::getInstance());
 
     f_new_address = std::make_unique<TNewAddressGroup>(f_new_address_list, f_selected_addr, *ui->new_slaveaddr_combo,
@@ -91,6 +82,10 @@ Tmain_Form::Tmain_Form(QWidget *parent)
     f_readdress_run = std::make_unique<TReaddressRun>(*fLog, *f_status_bar);
     fSession->set_confirm([this](const session::ProcedureStarted &started) { return f_readdress_run->confirm(started); });
     connect(fSession.get(), &TSession::published, this, &Tmain_Form::show_record);
+    // Every run goes to the disk as it is measured; what retention removes is in the log.
+    TPasswordStore passwords;
+    passwords.setNoteReporter([log](const QString &note) { log->addEvent(catDB, lNormal, note); });
+    f_settings->apply_recording(passwords);
 
     connect_actions();
     ui->monitor->setup(*fIni); // the chart, whose settings it keeps
@@ -110,6 +105,8 @@ Tmain_Form::~Tmain_Form()
 {
     // The workers may still hand over what they read: the window shows it until they have ended.
     fSession->shut_down(ShutdownWaitMs);
+    // What the session still says as it goes finds the window's parts gone.
+    fSession->disconnect(this);
     TTranslator::release();
     TTranslator::setInstanceSink(nullptr);
     TWorkingDirHandler::release();

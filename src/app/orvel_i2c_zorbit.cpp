@@ -10,6 +10,7 @@
 #include "services/settings/Translator.h"
 #include "services/settings/window_text.h"
 #include "services/utils/single_instance.h"
+#include "session/session.h"
 #include "app/splash.h"
 #include "views/windows/table_view.h"
 #include "services/dialogs/themes.h"
@@ -55,7 +56,7 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    auto mainForm = std::make_unique<Tmain_Form>();
+    auto mainForm = std::make_unique<Tmain_Form>(std::make_unique<TSession>());
     TmsgDialog::setMainWindow(mainForm.get());
     auto *optionForm = new Toption_Form(mainForm.get()); // owned by the main window
     auto memoryForm = std::make_unique<Tmemory_Form>();

@@ -1,5 +1,7 @@
 #include "app/product_info.h"
 
+#include "services/utils/locale_texts.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
@@ -24,17 +26,22 @@ QString longTimeFormat(const QLocale &locale)
     return kept.trimmed();
 }
 
-QString buildStamp(const QString &fileName, const QLocale &locale)
+QString buildStamp(const QString &fileName, const QLocale &locale) { return buildStamp(fileName, locale, locale); }
+
+QString buildStamp(const QString &fileName, const QLocale &words, const QLocale &system)
 {
     const QFileInfo info(fileName);
     if (!info.exists())
         return {};
     const QDateTime modified = info.lastModified();
-    return locale.toString(modified.date(), QLocale::ShortFormat) + u' ' +
-           locale.toString(modified.time(), longTimeFormat(locale));
+    return locale_texts::short_date(modified.date(), words, system) + u' ' +
+           words.toString(modified.time(), longTimeFormat(system));
 }
 
-QString programBuildStamp() { return buildStamp(QCoreApplication::applicationFilePath()); }
+QString programBuildStamp(const QLocale &words)
+{
+    return buildStamp(QCoreApplication::applicationFilePath(), words, QLocale());
+}
 
 std::optional<QString> command_line_reply(const QStringList &arguments)
 {

@@ -26,6 +26,12 @@ constexpr int LabelsTop = 184;
 constexpr int TaglineLeft = 341;
 constexpr int TaglineBaseline = 148;
 constexpr int TaglinePixels = 15;
+// The line above the product name: spaced capitals in the picture's accent colour.
+constexpr int OverlineLeft = 342;
+constexpr int OverlineBaseline = 74;
+constexpr int OverlinePixels = 13;
+constexpr qreal OverlineSpacing = 3.0;
+const QColor AccentColour(0x1F, 0x5F, 0x8B);
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, const QColor &colour, bool bold)
 {
@@ -66,6 +72,15 @@ Labels addPictureAndLabels(QWidget *form)
     image->setGeometry(1, 1, form->width() - 2, form->height() - 2);
     image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
+    auto *overline = makeLabel(form, QStringLiteral("overline_label"), QString(), AccentColour, true);
+    QFont capitals(QStringLiteral("Nimbus Sans"));
+    capitals.setBold(true);
+    capitals.setPixelSize(OverlinePixels);
+    capitals.setLetterSpacing(QFont::AbsoluteSpacing, OverlineSpacing);
+    overline->setFont(capitals);
+    overline->setGeometry(OverlineLeft, OverlineBaseline - overline->fontMetrics().ascent(),
+                          form->width() - OverlineLeft - 24, overline->fontMetrics().height());
+
     auto *tagline = makeLabel(form, QStringLiteral("tagline_label"), QString(), CaptionColour, false);
     QFont lettering(QStringLiteral("Nimbus Sans"));
     lettering.setPixelSize(TaglinePixels);
@@ -84,7 +99,8 @@ Labels addPictureAndLabels(QWidget *form)
                   makeLabel(grid, QStringLiteral("built_label"), QString(), InkColour, false),
                   tagline,
                   makeLabel(grid, QStringLiteral("version_title"), QString(), CaptionColour, false),
-                  makeLabel(grid, QStringLiteral("built_title"), QString(), CaptionColour, false)};
+                  makeLabel(grid, QStringLiteral("built_title"), QString(), CaptionColour, false),
+                  overline};
     layout->addWidget(labels.versionTitle, 0, 0);
     layout->addWidget(labels.version, 0, 1);
     layout->addWidget(labels.builtTitle, 1, 0);
@@ -97,11 +113,12 @@ Labels addPictureAndLabels(QWidget *form)
 void fillLabels(const Labels &labels)
 {
     using window_text::tr_;
+    labels.overline->setText(tr_("overline", "ORVEL SERVICE SOFTWARE"));
     labels.tagline->setText(tr_("tagline", "Service tool for digital pressure transmitters"));
     labels.versionTitle->setText(tr_("version", "Version"));
     labels.builtTitle->setText(tr_("built", "Built"));
     labels.version->setText(product_info::Version);
-    labels.built->setText(product_info::programBuildStamp());
+    labels.built->setText(product_info::programBuildStamp(window_text::locale()));
     QWidget *panel = labels.versionTitle->parentWidget(); // as high as its words now are
     panel->resize(panel->width(), panel->sizeHint().height());
 }

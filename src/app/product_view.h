@@ -1,5 +1,6 @@
 // What the splash window and the about box share: the product picture on a white card with the
-// tagline and the "Version" and "Built" labels below the product name. GUI thread only.
+// line above the product name, the tagline and the "Version" and "Built" labels below it. GUI
+// thread only.
 #pragma once
 
 #include <QPixmap>
@@ -18,11 +19,12 @@ struct Labels {
     QLabel *tagline;
     QLabel *versionTitle;
     QLabel *builtTitle;
+    QLabel *overline; // above the product name
 };
 
 // Puts the picture and the labels onto `form` (white, dark text, whatever the theme).
 Labels addPictureAndLabels(QWidget *form);
-// Fills the labels: version 1.3, build time of the program file, the words in the current
+// Fills the labels: the version, build time of the program file, the words in the current
 // language.
 void fillLabels(const Labels &labels);
 // A hairline around a borderless window, so its edge shows on a light desktop.

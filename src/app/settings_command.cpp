@@ -79,9 +79,7 @@ void TSettingsCommand::execute()
             f_table->Set_temperature_digits(temperatureDigits);
         }
 
-        // Applied at every OK: runs beyond limits made tighter go at once.
-        f_session.set_retention(f_ini.Get_dbRetentionDays(), f_ini.Get_dbRetentionMB());
-        apply_server(options->passwordStore());
+        apply_recording(options->passwordStore());
 
         const int level = options->Get_log_index();
         if (level >= lNormal && level <= lDebug) {
@@ -94,22 +92,15 @@ void TSettingsCommand::execute()
     }
 }
 
-void TSettingsCommand::apply_server(TPasswordStore &passwords)
+void TSettingsCommand::apply_recording(TPasswordStore &passwords)
 {
-    const std::optional<server_failure::Params> server = server_settings::read(f_ini, passwords);
-    // An unchanged server keeps its forwarder and what it was doing.
-    const std::optional<server_failure::Params> &now = f_session.server();
-    const auto same = [](const server_failure::Params &a, const server_failure::Params &b) {
-        return a.type == b.type && a.host == b.host && a.port == b.port && a.database == b.database &&
-               a.user == b.user && a.password == b.password && a.timeoutSeconds == b.timeoutSeconds &&
-               a.requireTls == b.requireTls;
-    };
-    if (server.has_value() == now.has_value() && (!server || same(*server, *now)))
-        return;
-    f_session.set_server(server, server_settings::bench());
-    if (server)
+    const TRecordingSettings settings = server_settings::recording(f_ini, passwords);
+    const std::optional<server_failure::Params> &before = f_session.recording_settings().server;
+    const bool new_server = settings.server && settings.server != before;
+    f_session.configure_recording(settings);
+    if (new_server)
         f_log.addEvent(catDB, lNormal,
                        QStringLiteral("Recorded runs and the journal are forwarded to database %1 on %2:%3.")
-                           .arg(server->database, server->host)
-                           .arg(server->port));
+                           .arg(settings.server->database, settings.server->host)
+                           .arg(settings.server->port));
 }

@@ -22,9 +22,10 @@ public:
                      Toption_Form *const &options, Ttable_form *const &table, std::function<void()> translate);
 
     void execute();
-    // Forwards the runs to the database server of the settings, or to none; the store that
-    // holds the password; the window's start makes one of its own.
-    void apply_server(TPasswordStore &passwords);
+    // Records the runs where the settings say, keeps them as long as they say and forwards them
+    // to their database server, or to none; the store that holds the password; the window's
+    // start makes one of its own.
+    void apply_recording(TPasswordStore &passwords);
 
 private:
     void hook_write_failures();

@@ -6,7 +6,6 @@
 #include "views/instruments/tcolor.h"
 #include "services/settings/window_text.h"
 
-#include <QDateTime>
 #include <QLabel>
 
 using window_text::tr_;
@@ -60,9 +59,9 @@ void TStatusBar::blink(bool &phase)
     set_led(phase ? 3 : 1);
 }
 
-void TStatusBar::show_clock()
+void TStatusBar::show_clock(const QDateTime &moment)
 {
-    set_right(locale_texts::clock(QDateTime::currentDateTime()));
+    set_right(locale_texts::clock(moment, window_text::locale()));
 }
 
 void TStatusBar::show_adapter_problem(const session::ScanFailed &failed, TLogFile &log)

@@ -5,6 +5,7 @@
 #include "session/session_records.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QString>
 
 class QLabel;
@@ -26,7 +27,8 @@ public:
     void set_led(int index);
     // Every displayed measurement turns `phase` over and the lamp with it: blue, then green.
     void blink(bool &phase);
-    void show_clock();
+    // The date in the month names of the program's language.
+    void show_clock(const QDateTime &moment = QDateTime::currentDateTime());
 
     // Says why nothing is found when the adapter or the bus is the reason, as the scan reports
     // it; `log` is told once per problem.

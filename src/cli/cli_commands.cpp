@@ -7,6 +7,8 @@
 #include "cli/cli_output.h"
 #include "cli/cli_signals.h"
 #include "services/settings/IniHandler.h"
+#include "services/settings/password_store.h"
+#include "session/server_settings.h"
 #include "services/utils/single_instance.h"
 #include "session/session.h"
 #include "transmitter/iowkit.h"
@@ -125,20 +127,28 @@ QString product_id_hex(uint32_t id)
     return QStringLiteral("0x") + QString::number(id, 16).toUpper().rightJustified(4, u'0');
 }
 
-// The window's event log is its own: the command line's handler lines go nowhere, or with
+// The window's event log is its own: the command line's session lines go nowhere, or with
 // --verbose to standard error, beside every report on the bus.
-std::unique_ptr<T_Orvel_Handler> bench_handler(bool verbose)
+void bench_log(TCategory, TMode mode, const QString &text)
 {
-    if (!verbose)
-        return std::make_unique<T_Orvel_Handler>([](TCategory, TMode, const QString &) {});
-    auto handler = std::make_unique<T_Orvel_Handler>([](TCategory, TMode mode, const QString &text) {
-        err((mode == lError ? QStringLiteral("log error: ") : QStringLiteral("log: ")) + text);
-    });
-    handler->set_traffic_sink([](bool written, unsigned long pipe, const uint8_t *report, size_t length) {
-        err((written ? QStringLiteral(">> pipe ") : QStringLiteral("<< pipe ")) + QString::number(pipe) +
-            QStringLiteral(": ") + hex_bytes(report, length));
-    });
-    return handler;
+    err((mode == lError ? QStringLiteral("log error: ") : QStringLiteral("log: ")) + text);
+}
+
+void bench_traffic(bool written, unsigned long pipe, const uint8_t *report, size_t length)
+{
+    err((written ? QStringLiteral(">> pipe ") : QStringLiteral("<< pipe ")) + QString::number(pipe) +
+        QStringLiteral(": ") + hex_bytes(report, length));
+}
+
+// What the session tells of recording and forwarding while a command works.
+void told(const session::Record &record)
+{
+    if (const auto *problem = std::get_if<session::RecordingProblem>(&record))
+        notice(Kind::Recording, problem->text);
+    else if (const auto *removed = std::get_if<session::RunsRemoved>(&record))
+        notice(Kind::Recording, removed->text);
+    else if (const auto *server = std::get_if<session::ServerReachable>(&record))
+        notice(Kind::Server, server->text);
 }
 
 // Whose is the guard another copy holds: the window's, unless a command line's wrote its name.
@@ -153,11 +163,20 @@ QString guard_holder_text(const QString &holder)
 class Bench
 {
 public:
-    // The journal records what the command line changes.
-    explicit Bench(const Options &o) : fSession(bench_handler(o.verbose)), fSerial(o.serial)
+    // The journal records what the command line changes; with --record the runs go where the
+    // window records them, kept and forwarded as the window does.
+    explicit Bench(const Options &o)
+        : fSession(o.verbose ? TSession::EventSink(bench_log) : [](TCategory, TMode, const QString &) {},
+                   o.verbose ? TSession::TrafficSink(bench_traffic) : nullptr),
+          fSerial(o.serial)
     {
         TIniHandler *ini = TIniHandler::getInstance();
         fSession.set_digits(ini->Get_pressure_digits(), ini->Get_temperature_digits());
+        QObject::connect(&fSession, &TSession::published, &fSession, &told);
+        if (o.record) {
+            TPasswordStore passwords;
+            fSession.configure_recording(server_settings::recording(*ini, passwords));
+        }
         TIniHandler::release();
         fSession.choose_adapter(o.serial);
     }
@@ -184,7 +203,7 @@ public:
         const readdress::Step failed = fSession.open();
         if (failed == readdress::Step::DetectDongle && fSession.chosen_adapter_missing()) {
             QStringList found;
-            for (const T_Orvel_Handler::AdapterInfo &adapter : fSession.adapters_found())
+            for (const TSession::AdapterInfo &adapter : fSession.adapters_found())
                 found.append(adapter.serial);
             error(Kind::NoAdapter,
                   QStringLiteral("No IO-Warrior adapter with serial ") + fSerial + QStringLiteral(" attached; found: ") +
@@ -417,9 +436,7 @@ int measure(const Options &o)
                                 QStringLiteral("Temperature raw")};
     if (!o.json)
         out(header.join(u'\t'));
-    std::optional<MeasureRecording> recording;
-    if (o.record)
-        recording.emplace(s, o.interval);
+    s.begin_run(o.interval);
     int failures = 0; // in a row
     for (int n = 0; (o.count < 0 || n < o.count) && !cli_signals::stop_requested();) {
         if (n > 0 || failures > 0) {
@@ -429,8 +446,15 @@ int measure(const Options &o)
             if (cli_signals::stop_requested())
                 break;
         }
-        const std::optional<session::Measurement> m = s.measure();
-        if (!m) {
+        // Told before the search, as it happens.
+        const run_cycle::Cycle cycle = s.next_cycle([&] {
+            if (failures + 1 < MeasureFailuresLimit)
+                notice(Kind::Measurement,
+                       QStringLiteral("Measurement failed at ") + at + QStringLiteral("; looking for the transmitter again"));
+        });
+        // A notice of the recorder is printed as it comes.
+        QCoreApplication::processEvents();
+        if (!cycle.taken) {
             // What the transmitter did not deliver is never printed as a measurement.
             if (++failures >= MeasureFailuresLimit) {
                 error(Kind::Measurement,
@@ -439,24 +463,19 @@ int measure(const Options &o)
                       Failed);
                 return Failed;
             }
-            notice(Kind::Measurement,
-                   QStringLiteral("Measurement failed at ") + at + QStringLiteral("; looking for the transmitter again"));
-            switch (s.find_again()) {
-            case TSession::Recovery::NoAdapter:
+            if (cycle.search == run_cycle::Search::NoAdapter) {
                 error(Kind::NoAdapter, QStringLiteral("No IO-Warrior 56 adapter found"), Failed);
                 return Failed;
-            case TSession::Recovery::AdapterSilent:
+            }
+            if (cycle.search == run_cycle::Search::AdapterSilent) {
                 error(Kind::AdapterSilent, QStringLiteral("The IO-Warrior adapter does not answer"), Failed);
                 return Failed;
-            case TSession::Recovery::Found:
-            case TSession::Recovery::Missing: break;
             }
             continue;
         }
         failures = 0;
         ++n;
-        if (recording)
-            recording->add(m->time, m->pressure_raw, m->temperature_raw);
+        const session::Measurement *m = &*cycle.taken;
         const QDateTime &now = m->time;
         const QString time = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs);
         if (o.json)
@@ -472,6 +491,8 @@ int measure(const Options &o)
                             QString::number(m->temperature_raw)}
                     .join(u'\t'));
     }
+    s.end_run();
+    QCoreApplication::processEvents();
     // Stopped by a signal: the status tells the script the run did not end by itself.
     if (const int signal = cli_signals::stop_signal())
         return 128 + signal;
@@ -483,14 +504,14 @@ int adapters(const Options &o)
     Bench bench(o);
     if (!bench.hold())
         return Failed;
-    const QList<T_Orvel_Handler::AdapterInfo> found = bench.session().list_adapters();
+    const QList<TSession::AdapterInfo> found = bench.session().list_adapters();
     if (found.isEmpty()) {
         error(Kind::NoAdapter, QStringLiteral("No IO-Warrior 56 adapter found"), Failed);
         return Failed;
     }
     QList<QStringList> rows;
-    for (const T_Orvel_Handler::AdapterInfo &adapter : found) {
-        const bool iow56 = adapter.product_id == T_Orvel_Handler::ProductIdIow56;
+    for (const TSession::AdapterInfo &adapter : found) {
+        const bool iow56 = adapter.product_id == TSession::ProductIdIow56;
         if (o.json)
             out(json({{QStringLiteral("serial"), adapter.serial},
                       {QStringLiteral("product_id"), qint64(adapter.product_id)},

@@ -6,8 +6,6 @@
 #include "services/settings/Translator.h"
 #include "services/settings/window_text.h"
 #include "services/utils/ZUtils.h"
-#include "session/run_recorder.h"
-#include "session/session.h"
 #include "transmitter/OrvelHandler.h"
 #include "views/windows/run_export.h"
 
@@ -23,23 +21,12 @@ namespace cli_commands {
 
 namespace {
 
-struct RecordingSettings {
-    QString folder;
-    int retention_days = 0;
-    int retention_megabytes = 0;
-};
-
-RecordingSettings recording_settings()
-{
-    TIniHandler *ini = TIniHandler::getInstance();
-    const RecordingSettings settings{ini->Get_dbSQLitePath(), ini->Get_dbRetentionDays(), ini->Get_dbRetentionMB()};
-    TIniHandler::release();
-    return settings;
-}
-
 QString runs_file()
 {
-    return QDir(recording_settings().folder).filePath(QString::fromLatin1(run_database::FileName));
+    TIniHandler *ini = TIniHandler::getInstance();
+    const QString folder = ini->Get_dbSQLitePath();
+    TIniHandler::release();
+    return QDir(folder).filePath(QString::fromLatin1(run_database::FileName));
 }
 
 int cannot_read(const QString &why)
@@ -143,48 +130,6 @@ QJsonObject run_json(const run_database::Run &r)
             {QStringLiteral("adapter_serial"), r.adapter_serial},
             {QStringLiteral("interval_ms"), r.interval_ms},
             {QStringLiteral("measurements"), qint64(r.rows)}};
-}
-
-MeasureRecording::MeasureRecording(TSession &session, int interval_ms) : f_started(QDateTime::currentDateTime())
-{
-    const RecordingSettings settings = recording_settings();
-    f_recorder = std::make_unique<TRunRecorder>(settings.folder);
-    QObject::connect(f_recorder.get(), &TRunRecorder::problem, f_recorder.get(),
-                     [](bool, const QString &text) { cli_output::notice(Kind::Recording, text); });
-    QObject::connect(f_recorder.get(), &TRunRecorder::runs_removed, f_recorder.get(),
-                     [](bool, const QList<std::int64_t> &, const QString &text) {
-                         cli_output::notice(Kind::Recording, text);
-                     });
-    const session::Transmitter &t = session.transmitter();
-    run_database::Run run;
-    run.started = f_started;
-    run.address = t.address;
-    run.product_code = t.product_code;
-    run.range_min = t.pmin;
-    run.range_max = t.pmax;
-    run.pressure_mode = t.pressure_mode;
-    run.calibration_date = t.calibration_date;
-    run.adapter_serial = session.adapter_serial();
-    run.interval_ms = interval_ms;
-    run.program_version = QCoreApplication::applicationVersion();
-    f_recorder->start_run(run);
-    // The window's limits hold here too, applied once the run is stored.
-    if (settings.retention_days > 0 || settings.retention_megabytes > 0)
-        f_recorder->set_retention(settings.retention_days, settings.retention_megabytes);
-}
-
-MeasureRecording::~MeasureRecording()
-{
-    f_recorder->end_run(QDateTime::currentDateTime());
-    f_recorder->flush();
-    QCoreApplication::processEvents();
-}
-
-void MeasureRecording::add(const QDateTime &time, unsigned pressure_raw, unsigned temperature_raw)
-{
-    f_recorder->add(f_started.msecsTo(time), std::uint16_t(pressure_raw), std::uint16_t(temperature_raw));
-    // A notice from the writer is printed as it comes.
-    QCoreApplication::processEvents();
 }
 
 int runs(const Options &o)

@@ -4,6 +4,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_output.h"
 #include "cli/cli_signals.h"
+#include "services/utils/program_version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -135,7 +136,7 @@ int main(int argc, char *argv[])
     cli_signals::install();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvel-zorbit-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.3"));
+    QCoreApplication::setApplicationVersion(program_version::text());
     const QStringList args = QCoreApplication::arguments();
     // Before anything can fail, so that even a usage error is told as JSON.
     cli_output::set_json(args.contains(QStringLiteral("--json")));
@@ -150,7 +151,7 @@ int main(int argc, char *argv[])
             return cli_commands::Ok;
         }
         if (args.contains(QStringLiteral("--version"))) {
-            out(QStringLiteral("orvel-zorbit-cli 1.3"));
+            out(QStringLiteral("orvel-zorbit-cli ") + program_version::text());
             return cli_commands::Ok;
         }
         return usage(QStringLiteral("no command given"));

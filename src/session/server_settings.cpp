@@ -25,3 +25,14 @@ QString server_settings::bench()
 {
     return QSysInfo::machineHostName();
 }
+
+TRecordingSettings server_settings::recording(TIniHandler &ini, TPasswordStore &passwords)
+{
+    TRecordingSettings settings;
+    settings.folder = ini.Get_dbSQLitePath();
+    settings.retention_days = ini.Get_dbRetentionDays();
+    settings.retention_megabytes = ini.Get_dbRetentionMB();
+    settings.server = read(ini, passwords);
+    settings.bench = bench();
+    return settings;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "services/recording/server_failure.h"
+#include "session/recording_settings.h"
 
 #include <QString>
 #include <optional>
@@ -17,5 +18,8 @@ std::optional<server_failure::Params> read(TIniHandler &ini, TPasswordStore &pas
 
 // This computer's name on the server.
 QString bench();
+
+// The recording folder, the retention limits and the server of the settings.
+TRecordingSettings recording(TIniHandler &ini, TPasswordStore &passwords);
 
 } // namespace server_settings

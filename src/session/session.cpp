@@ -8,21 +8,25 @@
 #include "session/adapter_handover.h"
 #include "transmitter/readdress.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QThread>
 #include <utility>
 
 namespace {
 
 constexpr int HandOverTickMs = 200;
 constexpr uint32_t ScanPauseMs = 500;
-constexpr int RecoveryPauseMs = 100;
 
 } // namespace
 
 TSession::TSession(QObject *parent) : TSession(nullptr, parent)
 {
+}
+
+TSession::TSession(EventSink log, TrafficSink traffic, QObject *parent)
+    : TSession(std::make_unique<T_Orvel_Handler>(std::move(log)), parent)
+{
+    if (traffic)
+        fOrvel_Handler->set_traffic_sink(std::move(traffic));
 }
 
 TSession::TSession(std::unique_ptr<T_Orvel_Handler> handler, QObject *parent)
@@ -43,35 +47,9 @@ TSession::~TSession()
 {
     // A worker finishes its cycle before it ends; a full memory read against a silent bus takes ~13 s.
     shut_down(15000);
-    record_end();
-}
-
-void TSession::set_recording_folder(const QString &folder)
-{
-    record_end();
-    f_forwarder.reset();
-    f_recorder.reset();
-    if (folder.isEmpty())
-        return;
-    f_recorder = std::make_unique<TRunRecorder>(folder);
-    connect(f_recorder.get(), &TRunRecorder::problem, this,
-            [this](bool ok, const QString &text) { publish(session::RecordingProblem{ok, text}); });
-    connect(f_recorder.get(), &TRunRecorder::runs_removed, this,
-            [this](bool ok, const QList<std::int64_t> &removed, const QString &text) {
-                publish(session::RunsRemoved{ok, removed, text});
-            });
-    f_recorder->set_open_runs(f_open_runs);
-    if (f_retention_days > 0 || f_retention_megabytes > 0)
-        f_recorder->set_retention(f_retention_days, f_retention_megabytes);
-    forward();
-}
-
-void TSession::set_retention(int days, int megabytes)
-{
-    f_retention_days = days;
-    f_retention_megabytes = megabytes;
-    if (f_recorder)
-        f_recorder->set_retention(days, megabytes);
+    // The run's end reaches the file; the faces are going, so nothing is published any more.
+    blockSignals(true);
+    end_run(true);
 }
 
 void TSession::set_open_runs(const QList<std::int64_t> &runs)
@@ -83,34 +61,26 @@ void TSession::set_open_runs(const QList<std::int64_t> &runs)
 
 void TSession::mark_break()
 {
-    if (f_recorder)
-        f_recorder->add_break();
+    if (f_run)
+        f_run->mark_break();
 }
 
-void TSession::record_start(const QDateTime &started)
+void TSession::new_run(int interval_ms)
 {
-    f_run_started_ms = started.toMSecsSinceEpoch();
-    if (!f_recorder)
+    // The panel's transmitter is the one measured: the model may have moved on since.
+    fOrvel_Handler->Get_Device().Set_slave_addr(uint8_t(f_last.address));
+    f_run = std::make_unique<TMeasurementRun>(f_last, fOrvel_Handler->Get_serial_no(), interval_ms, f_recorder.get(),
+                                              [this](const session::Record &r) { publish(r); });
+}
+
+void TSession::end_run(bool by_user)
+{
+    if (!f_run)
         return;
-    const T_OrvelDevice &device = fOrvel_Handler->Get_Device();
-    run_database::Run run;
-    run.started = started;
-    run.address = device.Get_slave_addr();
-    run.product_code = f_last.product_code;
-    run.range_min = f_last.pmin;
-    run.range_max = f_last.pmax;
-    run.pressure_mode = f_last.pressure_mode;
-    run.calibration_date = f_last.calibration_date;
-    run.adapter_serial = fOrvel_Handler->Get_serial_no();
-    run.interval_ms = int(f_run_delay);
-    run.program_version = QCoreApplication::applicationVersion();
-    f_recorder->start_run(run);
-}
-
-void TSession::record_end()
-{
-    if (f_recorder && f_recorder->recording())
-        f_recorder->end_run(QDateTime::currentDateTime());
+    // Whatever it still publishes belongs to no run any more.
+    const std::unique_ptr<TMeasurementRun> run = std::move(f_run);
+    f_cycle.reset();
+    run->end(by_user);
 }
 
 void TSession::set_digits(int pressure, int temperature)
@@ -211,9 +181,7 @@ void TSession::stop_run()
     if (!meas_running())
         return;
     fMeas->Stop();
-    f_running = false;
-    record_end();
-    publish(session::RunEnded{true});
+    end_run(true);
     f_handover->arm(scan_start_Timer);
 }
 
@@ -261,11 +229,8 @@ void TSession::meas_start_TimerTimer()
     if (!f_meas_allowed || !f_handover->available())
         return;
     meas_start_Timer.stop();
-    f_running = true;
-    const QDateTime started = QDateTime::currentDateTime();
-    record_start(started);
-    publish(session::RunStarted{started, int(f_run_delay)});
-    fMeas = TMeasThread::Create(this, this, &fOrvel_Handler, f_run_delay);
+    new_run(int(f_run_delay));
+    fMeas = TMeasThread::Create(this, this, &fOrvel_Handler, f_run_delay, f_run->pin());
 }
 
 void TSession::re_address_TimerTimer()
@@ -285,8 +250,12 @@ bool TSession::event(QEvent *event)
     if (event->type() == TWindowMessage::EventType) {
         const auto *message = static_cast<TWindowMessage *>(event);
         // A measurement of the run failed: nothing was measured.
-        if (message->msg == TWindowMessage::WM_COMM_ERROR && message->wParam == 0)
-            publish(session::MeasurementFailed{});
+        if (message->msg == TWindowMessage::WM_COMM_ERROR && message->wParam == 0) {
+            if (f_run)
+                f_run->lost();
+            else
+                publish(session::MeasurementFailed{});
+        }
         return true;
     }
     return QObject::event(event);
@@ -318,7 +287,7 @@ session::Transmitter TSession::snapshot() const
 
 session::Measurement TSession::measurement(bool in_run) const
 {
-    session::Measurement m = TMeasThread::taken(fOrvel_Handler->Get_Device());
+    session::Measurement m = run_cycle::taken(fOrvel_Handler->Get_Device());
     m.in_run = in_run;
     return with_texts(std::move(m));
 }
@@ -390,20 +359,17 @@ void TSession::updateGui_meas(const session::Measurement &taken)
     // One posted just before the end of the session is not shown any more.
     if (!fOrvel_Handler)
         return;
-    if (f_recorder && taken.in_run && f_running)
-        f_recorder->add(taken.time.toMSecsSinceEpoch() - f_run_started_ms, taken.pressure_raw, taken.temperature_raw);
-    publish(with_texts(taken));
+    if (f_run)
+        f_run->measured(with_texts(taken));
+    else
+        publish(with_texts(taken)); // posted just before the run's end
 }
 
 void TSession::updateGui(const QString &message)
 {
     publish(session::WorkerFailed{message});
     // A run that ended on an error is over.
-    if (f_running) {
-        f_running = false;
-        record_end();
-        publish(session::RunEnded{false});
-    }
+    end_run(false);
 }
 
 // --- Without workers
@@ -457,44 +423,37 @@ bool TSession::read_memory()
     return true;
 }
 
-std::optional<session::Measurement> TSession::measure()
+void TSession::begin_run(int interval_ms)
 {
-    if (!fOrvel_Handler->get_measurement()) {
-        publish(session::MeasurementFailed{});
-        return std::nullopt;
-    }
-    session::Measurement m = measurement(f_running);
-    publish(m);
-    return m;
+    end_run(true);
+    new_run(interval_ms);
+    f_cycle.emplace(f_run->pin());
 }
 
-TSession::Recovery TSession::find_again()
+run_cycle::Cycle TSession::next_cycle(const std::function<void()> &lost)
 {
-    T_Orvel_Handler &h = *fOrvel_Handler;
-    const int address = h.Get_preferred_addr();
-    // A busy or lost answer is retried without cutting the supply; only when the transmitter is
-    // not found is the adapter opened afresh and the bus powered up again.
-    auto answers = [&] {
-        h.get_slave_address();
-        for (const T_SlaveAddr &entry : h.Get_slave_addr_list())
-            if (entry.Get_int_Addr() == address)
-                return h.Get_scan_complete();
-        return false;
-    };
-    bool found = answers();
-    if (!found) {
-        if (!h.detect_dongle())
-            return Recovery::NoAdapter;
-        readdress::power_up(h, readdress::RecoveryChain);
-        found = answers();
+    if (!f_cycle)
+        return {};
+    run_cycle::Cycle cycle = f_cycle->next(*fOrvel_Handler, [&] {
+        f_run->lost();
+        if (lost)
+            lost();
+    });
+    if (cycle.taken) {
+        cycle.taken = with_texts(*cycle.taken);
+        f_run->measured(*cycle.taken);
+        return cycle;
     }
-    if (!h.Get_scan_complete())
-        return Recovery::AdapterSilent;
-    // The scan takes the lowest address when the picked one is silent: never measure another.
-    h.Get_Device().Set_slave_addr(uint8_t(address));
-    show_slaveAddr();
-    QThread::msleep(RecoveryPauseMs);
-    if (found && h.get_device_scaling())
+    if (cycle.bus_scanned)
+        show_slaveAddr();
+    if (cycle.identity_read)
         show_pressure_scaling();
-    return found ? Recovery::Found : Recovery::Missing;
+    return cycle;
+}
+
+void TSession::end_run()
+{
+    end_run(true);
+    if (f_recorder)
+        f_recorder->flush();
 }

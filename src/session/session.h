@@ -6,6 +6,8 @@
 #pragma once
 
 #include "session/measure_Thread.h"
+#include "session/measurement_run.h"
+#include "session/recording_settings.h"
 #include "session/scan_Thread.h"
 #include "session/session_records.h"
 #include "session/worker_gui.h"
@@ -29,12 +31,19 @@ class TSession : public QObject, private TWorkerGui
 public:
     // Asked once the transmitter is in command mode; false declines and nothing is written.
     using Confirm = std::function<bool(const session::ProcedureStarted &)>;
+    using AdapterInfo = T_Orvel_Handler::AdapterInfo;
+    using EventSink = T_Orvel_Handler::EventSink;
+    using TrafficSink = T_Orvel_Handler::TrafficSink;
+    static constexpr uint32_t ProductIdIow56 = T_Orvel_Handler::ProductIdIow56;
 
     // The window's session: the process-wide handler, whose lines go to the event log; released
     // when the session ends.
     explicit TSession(QObject *parent = nullptr);
-    // A session on a handler of its own (the command line's, or a test's).
+    // A session on a handler of its own (a test's).
     explicit TSession(std::unique_ptr<T_Orvel_Handler> handler, QObject *parent = nullptr);
+    // A session on a handler of its own whose lines go to `log` and, when given, every report on
+    // the bus to `traffic` (the command line's).
+    TSession(EventSink log, TrafficSink traffic, QObject *parent = nullptr);
     ~TSession() override;
 
     void set_digits(int pressure, int temperature);
@@ -47,22 +56,19 @@ public:
     }
     const QString &journal_folder() const { return f_journal_folder; }
     void set_confirm(Confirm confirm) { f_confirm = std::move(confirm); }
-    // Every run from now on is recorded in the file of runs in `folder`; empty: none is.
-    void set_recording_folder(const QString &folder);
+    // Every run from now on is recorded in the file of runs in the settings' folder (none when
+    // empty) and forwarded to their server, in the background; the oldest recorded runs are
+    // removed now and whenever a run starts (older than the days, then the oldest beyond the
+    // megabytes), but never one the server lacks, one open in a window or the one recorded.
+    // An unchanged recorder or forwarder goes on with what it was doing.
+    void configure_recording(const TRecordingSettings &settings);
+    const TRecordingSettings &recording_settings() const { return f_recording; }
     // The recorder, while runs are recorded.
     TRunRecorder *recorder() const { return f_recorder.get(); }
-    // The oldest recorded runs are removed now and whenever a run starts: those older than `days`,
-    // then the oldest until all take at most `megabytes`; 0 leaves a limit off. Kept for a
-    // recorder made later.
-    void set_retention(int days, int megabytes);
     // The recorded runs open in a window, which retention never removes.
     void set_open_runs(const QList<std::int64_t> &runs);
     // The run's next measurement starts a new line (the chart was cleared).
     void mark_break();
-    // From now on every recorded run and journal line is also forwarded to this database server,
-    // in the background, under the name `bench`; none: nothing is. Kept for a recorder made later.
-    void set_server(const std::optional<server_failure::Params> &server, const QString &bench);
-    const std::optional<server_failure::Params> &server() const { return f_server; }
 
     // --- With workers (the window). Each request waits until the adapter is free; the last
     // request wins.
@@ -72,6 +78,7 @@ public:
     void detect_dongle();
     // The transmitter the scan selects and keeps; any thread may read it back from the handler.
     void pick(int address);
+    // A run of the selected transmitter, measured by the measurement worker once the adapter is free.
     void start_run(uint32_t delay_ms);
     // Ends the run; scanning starts again once the measurement worker has ended.
     void stop_run();
@@ -89,11 +96,11 @@ public:
     void choose_adapter(const QString &serial) { fOrvel_Handler->Set_chosen_serial(serial); }
     // The last detection found adapters, but none with the chosen serial; those it found.
     bool chosen_adapter_missing() const { return fOrvel_Handler->Get_chosen_missing(); }
-    QList<T_Orvel_Handler::AdapterInfo> adapters_found() const { return fOrvel_Handler->Get_adapters(); }
+    QList<AdapterInfo> adapters_found() const { return fOrvel_Handler->Get_adapters(); }
 
     // --- Without workers (the command line; the window's own reads while no worker runs).
     // Every adapter attached, in the library's order.
-    QList<T_Orvel_Handler::AdapterInfo> list_adapters() { return fOrvel_Handler->list_adapters(); }
+    QList<AdapterInfo> list_adapters() { return fOrvel_Handler->list_adapters(); }
     // Powers the bus up and scans it: BusFound (an empty bus is a result too), or ScanFailed
     // and the power-up step that failed, or ScanFailed and None when the bus did not answer
     // every probe (see scan_failed).
@@ -102,13 +109,13 @@ public:
     bool select(int address);
     bool read_identity();
     bool read_memory();
-    // One measurement of the selected transmitter.
-    std::optional<session::Measurement> measure();
-    // After a lost measurement, what the measurement worker does: looks for the selected
-    // transmitter again (opening the adapter afresh when it was lost), pauses 100 ms and reads
-    // the scaling. The selection stays on its address.
-    enum class Recovery { Found, Missing, AdapterSilent, NoAdapter };
-    Recovery find_again();
+    // A run of the selected transmitter at once, on this thread: each next_cycle measures once,
+    // or, once the transmitter stopped answering, looks for it (and only it) as the measurement
+    // worker does, telling `lost` first; its measurement comes with its texts. end_run writes
+    // the recorded rows before it returns.
+    void begin_run(int interval_ms);
+    run_cycle::Cycle next_cycle(const std::function<void()> &lost = {});
+    void end_run();
     // The procedures on the selected transmitter, journalled before their first write and again
     // before their end is published; quit signals wait on this thread while they write.
     session::ProcedureEnded readdress(int to);
@@ -133,7 +140,7 @@ public:
     bool worker_exists() const { return !fScan.isNull() || !fMeas.isNull(); }
     bool scan_running() const { return fScan && fScan->scan_activ(); }
     bool meas_running() const { return fMeas && fMeas->meas_activ(); }
-    bool running() const { return f_running; }
+    bool running() const { return f_run != nullptr; }
     // A procedure holds the adapter.
     bool readdressing() const;
     // A procedure runs or waits for the adapter.
@@ -180,8 +187,8 @@ private:
     session::ProcedureEnded run_procedure(session::Procedure procedure, int to, const T_DeviceMemory *saved);
     // After a procedure the scan workers take the adapter again (with workers only).
     void scan_again();
-    void record_start(const QDateTime &started);
-    void record_end();
+    void new_run(int interval_ms);
+    void end_run(bool by_user);
     // session_server.cpp: a forwarder for the recorder and server of the moment.
     void forward();
 
@@ -201,7 +208,6 @@ private:
     std::unique_ptr<TAdapterHandover> f_handover;
 
     bool f_started = false;
-    bool f_running = false;
     bool f_shut_down = false;
     uint32_t f_run_delay = 10;
     // What the device model holds was read in this connection: the empty model tells nothing.
@@ -217,12 +223,10 @@ private:
     QString f_journal_folder;
 
     std::unique_ptr<TRunRecorder> f_recorder;
-    // Milliseconds since the epoch: a local date-time's own arithmetic costs microseconds a measurement.
-    qint64 f_run_started_ms = 0;
-    int f_retention_days = 0;
-    int f_retention_megabytes = 0;
+    TRecordingSettings f_recording;
     QList<std::int64_t> f_open_runs;
-    std::optional<server_failure::Params> f_server;
-    QString f_bench;
     std::unique_ptr<TRunForwarder> f_forwarder; // after the recorder: goes first
+    std::unique_ptr<TMeasurementRun> f_run;     // the run of the moment
+    // The command line's run, without a worker.
+    std::optional<run_cycle::TRunCycle> f_cycle;
 };

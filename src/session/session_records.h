@@ -89,6 +89,15 @@ struct Measurement {
 struct MeasurementFailed {
 };
 
+// The run's transmitter stopped answering (`answers` false): the run looks for it and measures
+// nothing else meanwhile; or it answers again and the run goes on after a break.
+struct RunTransmitter {
+    bool answers = false;
+    int address = -1;
+    QString product_code;
+    QString adapter_serial;
+};
+
 // A run began or ended (by the user's Stop or a worker's error, see WorkerFailed).
 struct RunStarted {
     QDateTime time;
@@ -167,7 +176,7 @@ struct ServerWaiting {
 };
 
 using Record = std::variant<BusFound, IdentityRead, StatusRead, MemoryRead, ScanFailed, Measurement, MeasurementFailed,
-                            RunStarted, RunEnded, WorkerFailed, ProcedureStarted, ProcedureStep, ProcedureEnded,
+                            RunTransmitter, RunStarted, RunEnded, WorkerFailed, ProcedureStarted, ProcedureStep, ProcedureEnded,
                             ProcedureNotStarted, RecordingProblem, RunsRemoved, ServerReachable, ServerWaiting>;
 
 } // namespace session

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 class T_Orvel_Handler;
 
@@ -88,11 +89,13 @@ template <typename Worker>
 class TWorkerOf : public TWorkerThread
 {
 public:
-    // `pParam` points at the window's handler reference.
-    static QPointer<Worker> Create(QObject *hWnd, TWorkerGui *nGui, T_Orvel_Handler *const *pParam, uint32_t delay)
+    // `pParam` points at the window's handler reference; `more` goes to the worker's own constructor.
+    template <typename... More>
+    static QPointer<Worker> Create(QObject *hWnd, TWorkerGui *nGui, T_Orvel_Handler *const *pParam, uint32_t delay,
+                                   More &&...more)
     {
         // Owned by itself: it deletes itself when its run has ended.
-        QPointer<Worker> worker(new Worker(hWnd, nGui, pParam, delay));
+        QPointer<Worker> worker(new Worker(hWnd, nGui, pParam, delay, std::forward<More>(more)...));
         worker->start();
         return worker;
     }

@@ -13,6 +13,7 @@
 #include "views/monitor/monitor_view.h"
 #include "views/windows/journal_form.h"
 #include "views/windows/recorded_runs_form.h"
+#include "services/settings/window_text.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -37,8 +38,8 @@ QHash<QString, QString> languageFile(const char *fileName)
 
 // Data reads the same in every language: a word without letters (numbers, dates, times,
 // "-----"), a word with a digit (0x28, 1.3, P[u16], scaling0), a colour code, a web address,
-// file name or path, a unit or a quantity's symbol, a month or day name of the user's locale
-// beside a number, and the program's name.
+// file name or path, a unit or a quantity's symbol, a month or day name of the user's locale or
+// of the shown language beside a number, and the program's name.
 bool isData(QString text)
 {
     static const QSet<QString> Units = {QStringLiteral("bar"), QStringLiteral("°C"), QStringLiteral("ms"),
@@ -49,12 +50,13 @@ bool isData(QString text)
     static const QRegularExpression Colour(QStringLiteral(R"(^#[0-9A-Fa-f]{6}$)"));
     static const QRegularExpression Separators(QStringLiteral(R"([\s,;:()\[\]]+)"));
     QSet<QString> calendar;
-    const QLocale locale;
     const bool number = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
-    for (int i = 1; number && i <= 12; ++i)
-        calendar << locale.monthName(i, QLocale::ShortFormat) << locale.monthName(i, QLocale::LongFormat);
-    for (int i = 1; number && i <= 7; ++i)
-        calendar << locale.dayName(i, QLocale::ShortFormat) << locale.dayName(i, QLocale::LongFormat);
+    for (const QLocale &locale : {QLocale(), window_text::locale()}) {
+        for (int i = 1; number && i <= 12; ++i)
+            calendar << locale.monthName(i, QLocale::ShortFormat) << locale.monthName(i, QLocale::LongFormat);
+        for (int i = 1; number && i <= 7; ++i)
+            calendar << locale.dayName(i, QLocale::ShortFormat) << locale.dayName(i, QLocale::LongFormat);
+    }
     text.remove(QStringLiteral("Orvel I2C Zorbit"));
     text.remove(Paths);
     for (const QString &word : text.split(Separators, Qt::SkipEmptyParts)) {

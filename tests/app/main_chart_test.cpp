@@ -385,7 +385,7 @@ TEST_F(ChartTest, SettingsWrittenAtCloseAndReadAtTheNextStart)
     EXPECT_EQ(stored("viewer", "t_color"), QStringLiteral("clTeal"));
 
     form.reset();
-    form = std::make_unique<Tmain_Form>();
+    form = std::make_unique<Tmain_Form>(std::make_unique<TSession>());
     TmsgDialog::setMainWindow(form.get());
     form->attach_windows({nullptr, memory.get(), nullptr, table.get()});
     form->show();

@@ -124,7 +124,7 @@ protected:
     void restart()
     {
         form.reset();
-        form = std::make_unique<Tmain_Form>();
+        form = std::make_unique<Tmain_Form>(std::make_unique<TSession>());
         TmsgDialog::setMainWindow(form.get());
         form->attach_windows({nullptr, memory.get(), nullptr, table.get()});
         form->show();

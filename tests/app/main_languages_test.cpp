@@ -345,7 +345,9 @@ TEST_F(Settings, RetentionOnOkRemovesTheOldRunsAtOnceAndTheLogSaysSo)
             "\tDB\t-\tRemoved 1 recorded run by the retention settings: 1 older than 30 days.\r\n"));
     })) << log().right(300).toStdString();
     ini->Set_dbRetentionDays(0);
-    form->session().set_retention(0, 0);
+    TRecordingSettings unlimited = form->session().recording_settings();
+    unlimited.retention_days = 0;
+    form->session().configure_recording(unlimited);
 }
 
 TEST_F(Settings, StyleIsStoredOnlyOnOk)

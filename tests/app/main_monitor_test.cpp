@@ -184,8 +184,13 @@ TEST_P(LinkLostDuringARun, ShowsCommunicationErrorAndTheRunRecovers)
     const LostLink link = GetParam();
     startRun();
     ASSERT_TRUE(sim.iowsim_set_fault(link.transmitter, link.fault, 1));
-    ASSERT_TRUE(waitFor([this] { return text("status_middle_label") == QStringLiteral("Communication Error"); }));
+    // Which transmitter the run waits for, whatever the adapter did meanwhile.
+    ASSERT_TRUE(waitFor([this] {
+        return text("status_middle_label") ==
+               QStringLiteral("Communication Error: 0x28 (F01234E07P0056) does not answer; the run waits for it");
+    }));
     EXPECT_EQ(text("status_left_label"), QStringLiteral("Measuring"));
+    EXPECT_EQ(child<QLineEdit>("dev_status_ed")->text(), QStringLiteral("Not answering"));
     EXPECT_TRUE(form->session().meas_running()) << "the run goes on";
     ASSERT_TRUE(waitFor([this] { return lamp() == Red; }));
     const int during = points();

@@ -183,7 +183,12 @@ TEST_F(KilledWindow, KeepsEveryMeasurementButTheLastSecondAndOpensTheRunAfterARe
     }
     auto *chart = form->findChild<TChart *>(QStringLiteral("Chart"));
     EXPECT_EQ(chart->point_count(TChart::PressureSeries), int(rows.size()));
+    // The caption names the recorded run and says the numbers, bars and gauge beside it are live.
     EXPECT_TRUE(child<QGroupBox>("monitor_Group")->title().contains(QStringLiteral("0x28")));
+    EXPECT_TRUE(child<QGroupBox>("monitor_Group")
+                    ->title()
+                    .endsWith(QStringLiteral("in the chart; numbers, bars and gauge: live")))
+        << child<QGroupBox>("monitor_Group")->title().toStdString();
     // The table shows the same rows under the run's transmitter.
     table->update_view();
     EXPECT_EQ(table->row_count(), int(rows.size()) + 1);
@@ -263,13 +268,18 @@ TEST_F(RecordedRuns, RetentionSparesTheOpenedRunUntilTheChartPutsItAway)
     ASSERT_TRUE(openRun(int(at - listed.begin())));
 
     TSession &session = form->session();
-    session.set_retention(30, 0);
+    const auto keepDays = [&session](int days) {
+        TRecordingSettings settings = session.recording_settings();
+        settings.retention_days = days;
+        session.configure_recording(settings);
+    };
+    keepDays(30);
     session.recorder()->flush();
     EXPECT_TRUE(run_files::ids(folder).contains(old)) << "shown in the chart";
     child<QPushButton>("clear_btn")->click();
     EXPECT_FALSE(monitor()->showing_run());
-    session.set_retention(30, 0);
+    keepDays(30);
     session.recorder()->flush();
     EXPECT_FALSE(run_files::ids(folder).contains(old)) << "put away";
-    session.set_retention(0, 0);
+    keepDays(0);
 }

@@ -123,7 +123,7 @@ TEST_F(Startup, GeometryStoredOnCloseAndRestoredOnStart)
     const QRect outer = form->frameGeometry();
     form->close();
     form.reset();
-    form = std::make_unique<Tmain_Form>();
+    form = std::make_unique<Tmain_Form>(std::make_unique<TSession>());
     // The outer size is the window system's once the window is on the screen.
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));

@@ -183,7 +183,7 @@ TEST_F(KeyCoverage, EveryKeyAskedForIsShippedAndNothingElse)
     for (auto it = sources.keys.cbegin(); it != sources.keys.cend(); ++it)
         asked[it.key()].unite(it.value());
     QSet<QString> askedKeys(asked.keyBegin(), asked.keyEnd());
-    EXPECT_EQ(askedKeys.size(), 323);
+    EXPECT_EQ(askedKeys.size(), 327);
 
     const QString languages = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("languages"));
     for (const char *fileName : {"english.lang", "german.lang"}) {

@@ -59,7 +59,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(before_window());
         memory = std::make_unique<Tmemory_Form>();
         table = std::make_unique<Ttable_form>();
-        form = std::make_unique<Tmain_Form>();
+        form = std::make_unique<Tmain_Form>(std::make_unique<TSession>());
         TmsgDialog::setMainWindow(form.get());
         form->attach_windows({nullptr, memory.get(), nullptr, table.get()});
         form->show();

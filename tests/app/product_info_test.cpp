@@ -41,6 +41,26 @@ TEST_F(BuildStamp, ShortDateAndLongTimeOfTheLocaleWithoutTimeZone)
     }
 }
 
+// The about box names the month in the program's language, the rest as the system writes it.
+TEST_F(BuildStamp, MonthNamesOfTheLanguageInTheFormatsOfTheSystem)
+{
+    const struct {
+        const char *words;
+        const char *system;
+        const char *stamp;
+    } cases[] = {
+        {"C", "C", "5 Mar 2024 14:07:09"},
+        {"de_DE", "C", "5 März 2024 14:07:09"},
+        {"de_DE", "de_DE", "05.03.24 14:07:09"},
+        {"de_DE", "en_US", "3/5/24 2:07:09 PM"},
+    };
+    for (const auto &c : cases) {
+        const QString stamp = product_info::buildStamp(fFile, QLocale(QString::fromLatin1(c.words)),
+                                                       QLocale(QString::fromLatin1(c.system)));
+        EXPECT_EQ(stamp, QString::fromUtf8(c.stamp)) << c.words << " on " << c.system;
+    }
+}
+
 TEST_F(BuildStamp, MissingFileGivesNoStamp)
 {
     EXPECT_TRUE(product_info::buildStamp(fDir.filePath(QStringLiteral("absent")), QLocale::c()).isEmpty());

@@ -17,7 +17,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include "locale_guard.h"
 #include "qt_printers.h"
+#include "single_language.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +128,7 @@ TEST_F(About, BorderlessCentredOverTheMainWindowWithPictureAndTexts)
     EXPECT_LE((about.frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 2);
     EXPECT_EQ(labelText(about, "version_label"), QStringLiteral("1.3"));
     EXPECT_EQ(labelText(about, "built_label"), product_info::programBuildStamp());
+    EXPECT_EQ(labelText(about, "overline_label"), QStringLiteral("ORVEL SERVICE SOFTWARE"));
     auto *close = about.findChild<QPushButton *>(QStringLiteral("close_btn"));
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->text(), QStringLiteral("Close"));
@@ -133,6 +136,20 @@ TEST_F(About, BorderlessCentredOverTheMainWindowWithPictureAndTexts)
     const QImage picture = about.grab().toImage();
     expectProductPicture(picture);
     saveIfAsked(picture, "about.png");
+}
+
+// Every word of the box and the month of its build date are those of the chosen language.
+TEST_F(About, OverlineAndBuildDateInTheChosenLanguage)
+{
+    const LocaleGuard system(QLocale::c());
+    const SingleLanguage german({"qt_language=de", "overline=ORVEL SERVICEPROGRAMM"});
+    Tabout_Form about(&main);
+    about.show();
+    EXPECT_EQ(labelText(about, "overline_label"), QStringLiteral("ORVEL SERVICEPROGRAMM"));
+    const QString program = QCoreApplication::applicationFilePath();
+    EXPECT_EQ(labelText(about, "built_label"),
+              product_info::buildStamp(program, QLocale(QLocale::German), QLocale::c()));
+    EXPECT_NE(labelText(about, "built_label"), product_info::buildStamp(program, QLocale::c())) << "an English month";
 }
 
 TEST_F(About, LinkLabelOpensItsAddress)

@@ -27,7 +27,7 @@ protected:
         memory.reset();
         memory = std::make_unique<Tmemory_Form>();
         table = std::make_unique<Ttable_form>();
-        form = std::make_unique<Tmain_Form>();
+        form = std::make_unique<Tmain_Form>(std::make_unique<TSession>());
         TmsgDialog::setMainWindow(form.get());
         form->attach_windows({nullptr, memory.get(), nullptr, table.get()});
         form->show();
@@ -143,7 +143,7 @@ TEST_F(WindowPlacement, AStoredPlaceOffEveryScreenOrTooLargeComesBackOnTheScreen
         SCOPED_TRACE(c.what);
         TIniHandler::getInstance()->writeGeometry(QStringLiteral("Tmain_Form"), c.stored);
         form.reset();
-        form = std::make_unique<Tmain_Form>();
+        form = std::make_unique<Tmain_Form>(std::make_unique<TSession>());
         form->attach_windows({nullptr, memory.get(), nullptr, table.get()});
         form->show();
         settle();

@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     auto table = std::make_unique<Ttable_form>();
-    auto form = std::make_unique<Tmain_Form>();
+    auto form = std::make_unique<Tmain_Form>(std::make_unique<TSession>());
     form->attach_windows({nullptr, nullptr, nullptr, table.get()});
     form->show();
 

@@ -93,25 +93,55 @@ TEST_F(Cli, AKilledRecordingKeepsEveryMeasurementButTheLastSecond)
     EXPECT_TRUE(list[0][QStringLiteral("ended")].isNull());
 }
 
-TEST_F(Cli, ARecordingStartRemovesTheRunsOlderThanTheRetentionSetting)
+struct RetentionCase {
+    const char *name;
+    const char *dbconfig; // more keys of [dbconfig]
+    bool old_removed;
+};
+
+// A run the configured server does not hold is the only copy: retention never takes it, with the
+// server down as well; without a server the limit alone decides, and the removal is told.
+// clang-format off
+const RetentionCase RetentionCases[] = {
+    {"WithoutAServer", "", true},
+    {"WithTheServerDown", "host=127.0.0.1\nport=1\ndatabasename=zorbit\ntimeout=2\n", false},
+};
+// clang-format on
+
+class RecordingRetention : public Cli, public ::testing::WithParamInterface<RetentionCase>
 {
+};
+
+TEST_P(RecordingRetention, RemovesOnlyOldRunsTheServerHolds)
+{
+    const RetentionCase &c = GetParam();
     const QString folder = fHome.filePath(QStringLiteral("data/Orvel_IIC_Zorbit/SQLite"));
     const QDateTime now = QDateTime::currentDateTime();
-    const std::int64_t old = run_files::store(folder, run_files::transmitter(now.addDays(-40)), run_files::rows(5));
+    const std::int64_t old = run_files::store(folder, run_files::transmitter(now.addDays(-40)), run_files::rows(300));
     const std::int64_t young = run_files::store(folder, run_files::transmitter(now.addDays(-2)), run_files::rows(5));
     ASSERT_TRUE(old > 0 && young > 0);
     {
         QFile settings(fHome.filePath(QStringLiteral("data/Orvel_IIC_Zorbit/Orvel_IIC_Addr.ini")));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write("[dbconfig]\nretentionDays=30\n");
+        settings.write(QByteArray("[dbconfig]\nretentionDays=30\n") + c.dbconfig);
     }
     const Result r = run({QStringLiteral("measure"), QStringLiteral("--address"), QStringLiteral("0x28"),
                           QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--interval"),
                           QStringLiteral("10"), QStringLiteral("--record")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_EQ(r.err, QStringLiteral("Removed 1 recorded run by the retention settings: 1 older than 30 days.\n"));
+    const QString removal = QStringLiteral("Removed 1 recorded run by the retention settings: 1 older than 30 days.\n");
     const QList<std::int64_t> kept = run_files::ids(folder);
-    ASSERT_EQ(kept.size(), 2);
-    EXPECT_EQ(kept[0], young);
-    EXPECT_GT(kept[1], young) << "the new run";
+    if (c.old_removed) {
+        EXPECT_EQ(r.err, removal);
+        ASSERT_EQ(kept.size(), 2);
+        EXPECT_EQ(kept[0], young);
+        EXPECT_GT(kept[1], young) << "the new run";
+    } else {
+        EXPECT_FALSE(r.err.contains(QStringLiteral("Removed"))) << r.err.toStdString();
+        ASSERT_EQ(kept.size(), 3);
+        EXPECT_EQ(kept[0], old);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Settings, RecordingRetention, ::testing::ValuesIn(RetentionCases),
+                         [](const ::testing::TestParamInfo<RetentionCase> &info) { return std::string(info.param.name); });

@@ -1,6 +1,8 @@
 #include "source_layers.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <regex>
 #include <sstream>
 
@@ -21,6 +23,8 @@ const Layer kLayers[] = {
     {"transmitter", 4},    {"session", 5},           {"views", 6},           {"app", 7},
     {"cli", 7},
 };
+
+const char *const kWidgets = "Qt6::Widgets";
 
 enum class Use { Allowed, Above, Beside };
 
@@ -131,14 +135,48 @@ std::vector<Library> read_link_graph(const std::string &text)
 std::vector<LinkViolation> check_links(const std::vector<Library> &graph)
 {
     std::map<std::string, std::string> folders;
-    for (const Library &library : graph)
+    std::map<std::string, const Library *> by_name;
+    for (const Library &library : graph) {
         folders[library.name] = folder(library.folder);
+        by_name[library.name] = &library;
+    }
+    const auto links_widgets_itself = [](const Library &library) {
+        return std::find(library.links.begin(), library.links.end(), kWidgets) != library.links.end();
+    };
+    // The first library on the way to the widgets, or the widgets themselves; empty when none.
+    const auto widget_link = [&](const Library &library) {
+        for (const std::string &link : library.links) {
+            if (link == kWidgets)
+                return link;
+            std::set<std::string> seen;
+            std::vector<std::string> todo{link};
+            while (!todo.empty()) {
+                const std::string name = todo.back();
+                todo.pop_back();
+                const auto it = by_name.find(name);
+                if (it == by_name.end() || !seen.insert(name).second)
+                    continue;
+                if (links_widgets_itself(*it->second))
+                    return link;
+                todo.insert(todo.end(), it->second->links.begin(), it->second->links.end());
+            }
+        }
+        return std::string();
+    };
     std::vector<LinkViolation> violations;
     for (const Library &library : graph) {
         const std::string own = folder(library.folder);
         if (own.empty()) {
             violations.push_back({library.name, "", "outside the layers"});
             continue;
+        }
+        // The widget services (dialogs, the log viewer, saved forms) sit above the session; the
+        // device access, the session and every other service never reach the widgets.
+        const bool widget_free = own == "transmitter" || own == "session" ||
+                                 (own.rfind("services/", 0) == 0 && !links_widgets_itself(library));
+        if (widget_free) {
+            if (const std::string link = widget_link(library); !link.empty())
+                violations.push_back({library.name, link, "links Qt Widgets"});
         }
         for (const std::string &link : library.links) {
             const auto it = folders.find(link);

@@ -132,6 +132,21 @@ const Break kBreaks[] = {
     {"the command line linking the window", "",
      "zorbit_cli\tSTATIC_LIBRARY\tcli\tzorbit_main_form\nzorbit_main_form\tSTATIC_LIBRARY\tapp\t\n",
      "zorbit_cli -> zorbit_main_form: links the other program"},
+    {"the session linking Qt Widgets", "",
+     "zorbit_session\tSTATIC_LIBRARY\tsession\tzorbit_workers,Qt6::Core,Qt6::Widgets\n"
+     "zorbit_workers\tSTATIC_LIBRARY\tsession\tQt6::Core\n",
+     "zorbit_session -> Qt6::Widgets: links Qt Widgets"},
+    {"the device access reaching the widgets through a dialog", "",
+     "zorbit_device\tSTATIC_LIBRARY\ttransmitter\tzorbit_settings\n"
+     "zorbit_settings\tSTATIC_LIBRARY\tservices/settings\tzorbit_translator\n"
+     "zorbit_translator\tSTATIC_LIBRARY\tservices/settings\t\n"
+     "zorbit_dialogs\tSTATIC_LIBRARY\tservices/dialogs\tzorbit_settings,Qt6::Widgets\n"
+     "zorbit_device_dialogs\tSTATIC_LIBRARY\ttransmitter\tzorbit_device,zorbit_dialogs\n",
+     "zorbit_device_dialogs -> zorbit_dialogs: links Qt Widgets"},
+    {"a widget-free service reaching the widgets through the log viewer", "",
+     "zorbit_log\tSTATIC_LIBRARY\tservices/log\tzorbit_log_viewer\n"
+     "zorbit_log_viewer\tSTATIC_LIBRARY\tservices/log\tQt6::Widgets\n",
+     "zorbit_log -> zorbit_log_viewer: links Qt Widgets"},
     {"a library outside the layers", "", "zorbit_stray\tSTATIC_LIBRARY\t\t\n", "zorbit_stray: outside the layers"},
     {"a link to a project library the graph does not know", "",
      "zorbit_model\tSTATIC_LIBRARY\ttransmitter\tzorbit_qt_test_main,dl\n",
@@ -172,7 +187,10 @@ TEST(SourceLayers, QuotedAndAngleIncludesAtTheStartOfALineCount)
 TEST(SourceLayers, TheSourceTreeKeepsItsLayers)
 {
     const fs::path src(ZORBIT_SOURCE_DIR);
-    const auto exists = [&](const std::string &path) { return fs::is_regular_file(src / path); };
+    // A header the build makes from its template beside it counts as there.
+    const auto exists = [&](const std::string &path) {
+        return fs::is_regular_file(src / path) || fs::is_regular_file(src / (path + ".in"));
+    };
     int files = 0;
     int includes = 0;
     std::ostringstream report;

@@ -1,9 +1,12 @@
 #include "services/settings/IniHandler.h"
+#include "services/settings/form_frame.h"
+#include "qt_printers.h"
 #include "temp_data_folders.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <vector>
 
 class TestForm : public QWidget
 {
@@ -94,6 +97,131 @@ TEST_F(FormGeometry, OffScreenOrOversizedComesBackOnTheScreenAtItsDesignedSize)
         const TFormGeometry again = ini.readGeometry(QStringLiteral("TestForm"));
         EXPECT_EQ(QSize(again.width, again.height), placed.size());
     }
+}
+
+namespace {
+
+using form_frame::Event;
+using form_frame::Sighting;
+
+// The frames openbox puts around the main window, normal and maximised (no side borders).
+const QMargins NormalFrame(1, 20, 1, 5);
+const QMargins MaximisedFrame(0, 19, 0, 0);
+const std::optional<QMargins> Untold;
+const QRect Wanted(300, 224, 999, 752);
+
+Sighting normal(Event event, std::optional<QMargins> frame) { return {event, true, frame}; }
+Sighting maximised(Event event, std::optional<QMargins> frame) { return {event, false, frame}; }
+
+// Restored maximised as openbox shows it: the state is set before the window is shown.
+const std::vector<Sighting> ShownMaximised = {maximised(Event::StateChanged, Untold), maximised(Event::Shown, Untold),
+                                              maximised(Event::Placed, MaximisedFrame)};
+
+std::vector<Sighting> joined(std::vector<Sighting> first, const std::vector<Sighting> &then)
+{
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+} // namespace
+
+// The events as the window systems deliver them; the window must end with the outer rectangle
+// it was restored to, whichever frame it had on the way.
+TEST(FormFrame, ARestoredWindowGetsItsOuterRectangleInTheFrameOfTheNormalState)
+{
+    const struct {
+        const char *what;
+        std::vector<Sighting> events;
+        std::optional<QSize> client; // the client size of the last placement; none: not placed
+        int placements;
+    } cases[] = {
+        {"shown normal, the frame told with a later move",
+         {normal(Event::Shown, Untold), normal(Event::Placed, Untold), normal(Event::Placed, NormalFrame)},
+         QSize(997, 727), 1},
+        {"the frame known when shown (offscreen platform)", {normal(Event::Shown, QMargins(2, 2, 2, 2))},
+         QSize(995, 748), 1},
+        {"restored maximised, then put back to normal: the state changes before the frame",
+         joined(ShownMaximised, {normal(Event::StateChanged, MaximisedFrame), normal(Event::Placed, NormalFrame),
+                                 normal(Event::Placed, NormalFrame)}),
+         QSize(997, 727), 1},
+        {"restored maximised, then put back to normal: the normal frame told late",
+         joined(ShownMaximised, {normal(Event::StateChanged, MaximisedFrame), normal(Event::Placed, MaximisedFrame),
+                                 normal(Event::Placed, MaximisedFrame), normal(Event::Other, NormalFrame),
+                                 normal(Event::Other, NormalFrame)}),
+         QSize(997, 727), 2},
+        {"restored maximised and left so", joined(ShownMaximised, {maximised(Event::Waited, MaximisedFrame)}),
+         std::nullopt, 0},
+        {"a window system that never tells a frame",
+         {normal(Event::Shown, Untold), normal(Event::Placed, Untold), normal(Event::Waited, Untold)},
+         QSize(999, 752), 1},
+        {"settled, then resized by the user",
+         {normal(Event::Shown, Untold), normal(Event::Placed, NormalFrame), normal(Event::Placed, NormalFrame),
+          normal(Event::Other, NormalFrame), normal(Event::Waited, NormalFrame)},
+         QSize(997, 727), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        form_frame::Tracker tracker;
+        tracker.want(Wanted);
+        std::optional<form_frame::Placement> last;
+        int placements = 0;
+        for (const Sighting &sighting : c.events)
+            if (const auto placement = tracker.seen(sighting)) {
+                last = placement;
+                ++placements;
+            }
+        EXPECT_EQ(placements, c.placements);
+        if (!c.client) {
+            EXPECT_EQ(tracker.wanted(), std::optional<QRect>(Wanted)) << "still waiting for the normal state";
+            continue;
+        }
+        ASSERT_TRUE(last.has_value());
+        EXPECT_EQ(last->outerTopLeft, Wanted.topLeft());
+        EXPECT_EQ(last->clientSize, *c.client);
+    }
+}
+
+// What a window closed maximised stores as its normal geometry.
+TEST(FormFrame, AMaximisedWindowTellsItsNormalOuterRectangle)
+{
+    const QRect normalClient = Wanted.marginsRemoved(NormalFrame);
+    const QRect maximisedOuter(0, 0, 1600, 1200);
+    const struct {
+        const char *what;
+        std::optional<QRect> wanted;
+        std::vector<Sighting> events;
+        std::optional<QRect> normalOuter;
+    } cases[] = {
+        {"maximised after it was normal",
+         std::nullopt,
+         {normal(Event::Shown, Untold), normal(Event::Placed, NormalFrame), maximised(Event::StateChanged, NormalFrame),
+          maximised(Event::Placed, MaximisedFrame)},
+         Wanted},
+        {"restored maximised and never normal since", Wanted, ShownMaximised, Wanted},
+        {"back to normal with the frame told late, then maximised again",
+         std::nullopt,
+         joined(ShownMaximised, {normal(Event::StateChanged, MaximisedFrame), normal(Event::Placed, MaximisedFrame),
+                                 normal(Event::Other, NormalFrame), maximised(Event::StateChanged, NormalFrame),
+                                 maximised(Event::Placed, MaximisedFrame)}),
+         Wanted},
+        {"maximised before any frame was told",
+         std::nullopt,
+         {normal(Event::Shown, Untold), maximised(Event::StateChanged, Untold),
+          maximised(Event::Placed, MaximisedFrame)},
+         std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        form_frame::Tracker tracker;
+        tracker.want(c.wanted);
+        for (const Sighting &sighting : c.events)
+            tracker.seen(sighting);
+        EXPECT_EQ(tracker.normalOuter(false, maximisedOuter, normalClient), c.normalOuter);
+    }
+    form_frame::Tracker shownNormal;
+    shownNormal.seen(normal(Event::Placed, NormalFrame));
+    EXPECT_EQ(shownNormal.normalOuter(true, QRect(5, 6, 700, 500), QRect()), QRect(5, 6, 700, 500))
+        << "a normal window tells its outer rectangle as it is";
 }
 
 #include "IniHandler_forms_test.moc"

@@ -1,6 +1,7 @@
 #include "services/settings/Translator.h"
 #include "services/settings/window_text.h"
 #include "services/utils/UniCodeFile.h"
+#include "locale_guard.h"
 #include "qt_printers.h"
 
 #include <QCoreApplication>
@@ -192,6 +193,26 @@ TEST_F(Translator, ToolkitWordsFollowTheSingleInstance)
     program->Set_Language(QStringLiteral("de.lang"));
     TTranslator::release();
     EXPECT_EQ(lookIn(), QStringLiteral("Look in:")) << "released with the instance";
+}
+
+// Dates name their months in the loaded language; the lookup leaves no missing-key line behind.
+TEST_F(Translator, DatesFollowTheLoadedLanguage)
+{
+    const LocaleGuard system(QLocale::c());
+    language("de.lang", QStringLiteral("languageName=Deutsch\r\nqt_language=de"));
+    language("en.lang", QStringLiteral("languageName=English\r\nqt_language=en"));
+    language("none.lang", QStringLiteral("languageName=Ohne"));
+    auto t = make();
+    EXPECT_EQ(t->locale().monthName(12, QLocale::ShortFormat), QStringLiteral("Dec")) << "nothing loaded";
+    const struct {
+        const char *file;
+        const char *december;
+    } cases[] = {{"de.lang", "Dez."}, {"en.lang", "Dec"}, {"de.lang", "Dez."}, {"none.lang", "Dec"}};
+    for (const auto &c : cases) {
+        t->Set_Language(QString::fromLatin1(c.file));
+        EXPECT_EQ(t->locale().monthName(12, QLocale::ShortFormat), QString::fromUtf8(c.december)) << c.file;
+    }
+    EXPECT_EQ(missing, QStringList());
 }
 
 TEST_F(Translator, NoLanguageFolder)

@@ -3,6 +3,7 @@
 #include "services/dialogs/saveForm.h"
 #include "temp_data_folders.h"
 
+#include <QCoreApplication>
 #include <functional>
 #include <memory>
 
@@ -29,10 +30,19 @@ TEST_F(SaveForm, GeometryIsStoredWhenTheUserLeavesTheWindow)
     const struct {
         const char *how;
         std::function<void(std::unique_ptr<GaugeWindow> &)> leave;
+        int state = 0;
     } cases[] = {
         {"close", [](std::unique_ptr<GaugeWindow> &w) { w->close(); }},
         {"hide", [](std::unique_ptr<GaugeWindow> &w) { w->hide(); }},
         {"released while shown", [](std::unique_ptr<GaugeWindow> &w) { w.reset(); }},
+        // The geometry it comes back to when put back to normal, not the maximised one.
+        {"close maximised",
+         [](std::unique_ptr<GaugeWindow> &w) {
+             w->showMaximized();
+             QCoreApplication::processEvents();
+             w->close();
+         },
+         2},
     };
     int shift = 0;
     for (const auto &c : cases) {
@@ -45,7 +55,7 @@ TEST_F(SaveForm, GeometryIsStoredWhenTheUserLeavesTheWindow)
         c.leave(window);
         const TFormGeometry g = stored();
         EXPECT_EQ(QRect(g.left, g.top, g.width, g.height), outer);
-        EXPECT_EQ(g.state, 0);
+        EXPECT_EQ(g.state, c.state);
     }
     // The base class must not take the place of the window's own class.
     EXPECT_EQ(TIniHandler::getInstance()->readGeometry(QStringLiteral("TSaveForm")).width, -1);

@@ -40,6 +40,11 @@ struct Describe {
         return QStringLiteral("%1 %2 %3").arg(m.in_run ? "run" : "single").arg(m.pressure_raw).arg(m.temperature_raw);
     }
     QString operator()(const session::MeasurementFailed &) const { return QStringLiteral("measurement failed"); }
+    QString operator()(const session::RunTransmitter &r) const
+    {
+        return (r.answers ? QStringLiteral("run transmitter back ") : QStringLiteral("run transmitter missing ")) +
+               T_SlaveAddr::hex_text(r.address);
+    }
     QString operator()(const session::RunStarted &) const { return QStringLiteral("run started"); }
     QString operator()(const session::RunEnded &r) const { return r.by_user ? QStringLiteral("run stopped") : QStringLiteral("run ended"); }
     QString operator()(const session::WorkerFailed &r) const { return QStringLiteral("worker failed ") + r.message; }
@@ -125,6 +130,19 @@ protected:
     QStringList lines;
 };
 
+// Recording into `folder`, with retention limits and a server.
+TRecordingSettings recording(const QString &folder, int days = 0, int megabytes = 0,
+                             std::optional<server_failure::Params> server = std::nullopt)
+{
+    TRecordingSettings settings;
+    settings.folder = folder;
+    settings.retention_days = days;
+    settings.retention_megabytes = megabytes;
+    settings.server = std::move(server);
+    settings.bench = QStringLiteral("bench-1");
+    return settings;
+}
+
 // Steps of a change of address as the procedure reports them: power-up into command mode,
 // the write, its verification, the checksum and the power cycle.
 QStringList procedureSteps()
@@ -143,12 +161,17 @@ TEST_F(Session, WithoutWorkersEachCallPublishesWhatItRead)
 {
     ASSERT_EQ(s->open(), readdress::Step::None);
     ASSERT_TRUE(s->select(0x28));
-    const std::optional<session::Measurement> m = s->measure();
+    s->begin_run(10);
+    const std::optional<session::Measurement> m = s->next_cycle().taken;
     ASSERT_TRUE(m.has_value());
+    s->end_run();
     EXPECT_EQ(lines, (QStringList{QStringLiteral("bus 0x28 selected 0x28"), QStringLiteral("identity ") +
                                                                                    s->transmitter().range,
                                   QStringLiteral("memory"), QStringLiteral("status 40 left 3"),
-                                  QStringLiteral("single 16384 24576")}));
+                                  QStringLiteral("run started"), QStringLiteral("run 16384 24576"),
+                                  QStringLiteral("run stopped")}));
+    EXPECT_FALSE(m->pressure_text.isEmpty()) << "with its texts";
+    EXPECT_EQ(std::get<session::Measurement>(records[5]).pressure_text, m->pressure_text);
     EXPECT_EQ(m->pressure_raw, 0x4000);
     EXPECT_EQ(m->temperature_raw, 0x6000);
     // The converted values are the model's rules applied to the delivered words.
@@ -171,9 +194,17 @@ TEST_F(Session, ARefusedMeasureCommandIsAFailureRecordNotAValue)
     ASSERT_EQ(s->open(), readdress::Step::None);
     ASSERT_TRUE(s->select(0x28));
     ASSERT_TRUE(sim.iowsim_set_fault(0, IOWSIM_FAULT_NACK_COMMAND, 0xAC));
+    s->begin_run(10);
     lines.clear();
-    EXPECT_FALSE(s->measure().has_value());
-    EXPECT_EQ(lines, QStringList{QStringLiteral("measurement failed")});
+    // It answers the search, so it is measured again, and refuses again: missing once.
+    for (int i = 0; i < 2; ++i) {
+        const run_cycle::Cycle cycle = s->next_cycle();
+        EXPECT_FALSE(cycle.taken.has_value());
+        EXPECT_EQ(cycle.search, run_cycle::Search::Found);
+    }
+    const QStringList search = {QStringLiteral("measurement failed"), QStringLiteral("bus 0x28 selected 0x28"),
+                                QStringLiteral("identity ") + s->transmitter().range};
+    EXPECT_EQ(lines, QStringList{QStringLiteral("run transmitter missing 0x28")} + search + search);
 }
 
 TEST_F(Session, AChangeOfAddressPublishesItsStepsThenItsJournalledOutcome)
@@ -356,38 +387,67 @@ TEST_F(Session, TheChosenAdapterIsTheOneOpenedAndScanned)
 
 // A lost measurement without workers: the selected transmitter is looked for again, and the
 // selection never moves to another one that answers lower on the bus.
-TEST_F(Session, FindAgainKeepsToTheSelectedTransmitter)
+// A run whose transmitter stops answering looks for that one only: another on the bus, or
+// another put at its address, is never measured as the run's; the adapter's loss or silence is
+// what the search tells.
+TEST_F(Session, ARunLooksForItsOwnTransmitterOnly)
 {
     ASSERT_TRUE(sim.start(sim.writeFile("two.ini", "[adapter]\nlatency_ms = 0\n"
                                                    "[transmitter.low]\naddress = 0x20\npressure_raw = 0x1111\n"
-                                                   "[transmitter.main]\naddress = 0x28\npressure_raw = 0x4000\n"),
+                                                   "[transmitter.main]\naddress = 0x28\npressure_raw = 0x4000\n"
+                                                   "product = F01234E07P0056\n"
+                                                   "[transmitter.twin]\naddress = 0x28\npresent = false\n"
+                                                   "pressure_raw = 0x2222\nproduct = F09999E01P0001\n"),
                           nullptr));
     ASSERT_EQ(s->open(), readdress::Step::None);
     ASSERT_TRUE(s->select(0x28));
-    ASSERT_TRUE(s->measure().has_value());
+    s->begin_run(10);
+    using run_cycle::Search;
+    const auto measured = [this]() -> int {
+        const run_cycle::Cycle cycle = s->next_cycle();
+        return cycle.taken && cycle.taken->address == 0x28 ? cycle.taken->pressure_raw : -1;
+    };
+    const auto search = [this] { return s->next_cycle().search; };
+    ASSERT_EQ(measured(), 0x4000);
 
-    using Recovery = TSession::Recovery;
-    ASSERT_TRUE(sim.iowsim_set_fault(1, IOWSIM_FAULT_REMOVED, 1));
-    EXPECT_FALSE(s->measure().has_value());
-    EXPECT_EQ(s->find_again(), Recovery::Missing);
-    EXPECT_EQ(s->addresses(), QList<int>{0x20});
-    EXPECT_FALSE(s->measure().has_value()) << "0x20 answers, but it is not the one measured";
+    struct Step {
+        const char *what;
+        int removed;   // transmitter taken off the bus, -1 none
+        int inserted;  // transmitter put on it, -1 none
+        Search found;
+    };
+    // clang-format off
+    const Step steps[] = {
+        {"taken off the bus", 1, -1, Search::Missing},
+        {"0x20 answers, but is not the run's", -1, -1, Search::Missing},
+        {"another transmitter at its address", -1, 2, Search::Missing},
+        {"its own back in its place", 2, 1, Search::Found},
+    };
+    // clang-format on
+    for (const Step &step : steps) {
+        if (step.removed >= 0) {
+            ASSERT_TRUE(sim.iowsim_set_fault(step.removed, IOWSIM_FAULT_REMOVED, 1));
+        }
+        if (step.inserted >= 0) {
+            ASSERT_TRUE(sim.iowsim_set_fault(step.inserted, IOWSIM_FAULT_REMOVED, 0));
+        }
+        EXPECT_EQ(search(), step.found) << step.what;
+    }
+    EXPECT_EQ(s->addresses(), (QList<int>{0x20, 0x28}));
+    EXPECT_EQ(measured(), 0x4000) << "measured again once found";
+    EXPECT_EQ(lines.count(QStringLiteral("run transmitter missing 0x28")), 1);
+    EXPECT_EQ(lines.count(QStringLiteral("run transmitter back 0x28")), 1);
+    EXPECT_FALSE(lines.contains(QStringLiteral("run 8738 16384"))) << "the other one at 0x28 was never the run's";
 
-    ASSERT_TRUE(sim.iowsim_set_fault(1, IOWSIM_FAULT_REMOVED, 0));
-    EXPECT_EQ(s->find_again(), Recovery::Found);
-    const std::optional<session::Measurement> m = s->measure();
-    ASSERT_TRUE(m.has_value());
-    EXPECT_EQ(m->pressure_raw, 0x4000);
-    EXPECT_EQ(m->address, 0x28);
-
+    // The adapter unplugged, plugged in again, then silent.
     ASSERT_TRUE(sim.iowsim_set_fault(0, IOWSIM_FAULT_UNPLUGGED, 1));
-    EXPECT_EQ(s->find_again(), Recovery::NoAdapter);
+    EXPECT_EQ(search(), Search::NoAdapter);
     ASSERT_TRUE(sim.iowsim_set_fault(0, IOWSIM_FAULT_UNPLUGGED, 0));
-    EXPECT_EQ(s->find_again(), Recovery::Found) << "plugged in again";
-    EXPECT_TRUE(s->measure().has_value());
-
+    EXPECT_EQ(search(), Search::Found) << "plugged in again";
+    EXPECT_EQ(measured(), 0x4000);
     ASSERT_TRUE(sim.iowsim_set_fault(0, IOWSIM_FAULT_DROP_ANSWERS, 1));
-    EXPECT_EQ(s->find_again(), Recovery::AdapterSilent);
+    EXPECT_EQ(search(), Search::AdapterSilent);
+    s->end_run();
 }
 
 // A run with a recording folder: every measurement of the run reaches the file, with the
@@ -396,7 +456,7 @@ TEST_F(Session, FindAgainKeepsToTheSelectedTransmitter)
 TEST_F(Session, ARunIsRecordedAsItIsMeasured)
 {
     QTemporaryDir folder;
-    s->set_recording_folder(folder.path());
+    s->configure_recording(recording(folder.path()));
     s->start();
     ASSERT_TRUE(waitForMore<session::Measurement>(1, 8000));
     s->start_run(10);
@@ -454,8 +514,7 @@ TEST_F(Session, RetentionReachesTheRecorderAndEachRemovalIsPublished)
     const std::int64_t open = run_files::store(folder.path(), run_files::transmitter(now.addDays(-35)), run_files::rows(5));
     ASSERT_TRUE(old > 0 && open > 0);
     s->set_open_runs({open});
-    s->set_retention(30, 0);
-    s->set_recording_folder(folder.path());
+    s->configure_recording(recording(folder.path(), 30));
     ASSERT_TRUE(waitForMore<session::RunsRemoved>(1));
     EXPECT_EQ(std::get<session::RunsRemoved>(records.last()).runs, QList<std::int64_t>{old});
     EXPECT_TRUE(std::get<session::RunsRemoved>(records.last()).ok);
@@ -479,19 +538,41 @@ TEST_F(Session, RetentionReachesTheRecorderAndEachRemovalIsPublished)
     EXPECT_EQ(kept[0], open);
 }
 
+// Retention and a server that is down, configured as one: an old run the server does not hold
+// stays from the very first pass on; without the server the limit alone decides.
+TEST_F(Session, RetentionNeverRemovesARunTheServerLacks)
+{
+    QTemporaryDir folder;
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::int64_t old = run_files::store(folder.path(), run_files::transmitter(now.addDays(-40)), run_files::rows(300));
+    ASSERT_GT(old, 0);
+    server_failure::Params down;
+    down.host = QStringLiteral("127.0.0.1");
+    down.port = 1;
+    down.database = QStringLiteral("zorbit");
+    down.timeoutSeconds = 2;
+    s->configure_recording(recording(folder.path(), 30, 1, down));
+    s->recorder()->flush();
+    EXPECT_EQ(count<session::RunsRemoved>(), 0);
+    EXPECT_EQ(run_files::ids(folder.path()), QList<std::int64_t>{old});
+
+    s->configure_recording(recording(folder.path(), 30, 1));
+    ASSERT_TRUE(waitForMore<session::RunsRemoved>(1));
+    EXPECT_EQ(std::get<session::RunsRemoved>(records.last()).runs, QList<std::int64_t>{old});
+}
+
 // A database server that refuses: the session publishes the loss once, with its words, and what
 // waits grows with the run, which is recorded as always. Set to none, nothing waits any more.
 TEST_F(Session, AnAbsentServerIsPublishedOnceAndTheRunsWaitForIt)
 {
     QTemporaryDir folder;
-    s->set_recording_folder(folder.path());
     server_failure::Params server;
     server.host = QStringLiteral("127.0.0.1");
     server.port = 1;
     server.database = QStringLiteral("zorbit");
     server.user = QStringLiteral("bench");
     server.timeoutSeconds = 2;
-    s->set_server(server, QStringLiteral("bench-1"));
+    s->configure_recording(recording(folder.path(), 0, 0, server));
     s->start();
     ASSERT_TRUE(waitForMore<session::Measurement>(1, 8000));
     s->start_run(10);
@@ -521,7 +602,7 @@ TEST_F(Session, AnAbsentServerIsPublishedOnceAndTheRunsWaitForIt)
     EXPECT_TRUE(std::get<session::ServerReachable>(*told).text.contains(QStringLiteral("refused the connection on port 1")))
         << std::get<session::ServerReachable>(*told).text.toStdString();
 
-    s->set_server(std::nullopt, {});
+    s->configure_recording(recording(folder.path()));
     ASSERT_TRUE(std::holds_alternative<session::ServerWaiting>(records.last()));
     EXPECT_EQ(waiting(), 0);
 }

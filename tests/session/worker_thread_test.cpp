@@ -105,6 +105,8 @@ protected:
     FakeGui gui;
     QPointer<TScanThread> scan;
     QPointer<TMeasThread> meas;
+    // The run's transmitter: the one the scan selected.
+    run_cycle::Pin pin() const { return {handler->Get_serial_no(), handler->Get_Device().Get_slave_addr(), QString()}; }
 };
 
 } // namespace
@@ -151,7 +153,7 @@ TEST_F(Workers, MeasurementRecoversAfterTheTransmitterCameBack)
     ASSERT_TRUE(handler->detect_dongle());
     ASSERT_TRUE(handler->enable_IIC());
     ASSERT_TRUE(handler->get_slave_address());
-    meas = TMeasThread::Create(&gui, &gui, &handlerRef, 10);
+    meas = TMeasThread::Create(&gui, &gui, &handlerRef, 10, pin());
     ASSERT_TRUE(wait_until::pumping([&] { return gui.count("updateGui_meas") >= 3; }));
     EXPECT_EQ(gui.calls.mid(0, 2), (QStringList{"disable_readdress", "disable_scan"}));
 
@@ -173,7 +175,7 @@ TEST_F(Workers, MeasurementPaceFollowsTheDelay)
     ASSERT_TRUE(handler->detect_dongle());
     ASSERT_TRUE(handler->enable_IIC());
     ASSERT_TRUE(handler->get_slave_address());
-    meas = TMeasThread::Create(&gui, &gui, &handlerRef, 10);
+    meas = TMeasThread::Create(&gui, &gui, &handlerRef, 10, pin());
     ASSERT_TRUE(wait_until::pumping([&] { return gui.count("updateGui_meas") >= 5; }));
     meas->Set_delay(60000);
     EXPECT_EQ(meas->Get_delay(), 60000u);
@@ -190,7 +192,7 @@ TEST_F(Workers, ABusyWindowDoesNotHoldUpTheRun)
     ASSERT_TRUE(handler->detect_dongle());
     ASSERT_TRUE(handler->enable_IIC());
     ASSERT_TRUE(handler->get_slave_address());
-    meas = TMeasThread::Create(&gui, &gui, &handlerRef, 10);
+    meas = TMeasThread::Create(&gui, &gui, &handlerRef, 10, pin());
     ASSERT_TRUE(wait_until::pumping([&] { return gui.count("updateGui_meas") >= 1; }));
     const int before = gui.count("updateGui_meas");
     // The main thread does something else for a while and serves nothing.

@@ -1,7 +1,7 @@
 // The run's compact store: values computed from the raw words bit for bit as a live run shows
 // them, segments of time origin, range and transmitter, time exact across offsets that overflow,
 // the min/max pyramid and the chart's per-pixel envelope.
-#include "session/measure_Thread.h"
+#include "session/run_cycle.h"
 #include "transmitter/OrvelDevice.h"
 #include "views/chart/chart_envelope.h"
 #include "views/chart/chart_time.h"
@@ -79,7 +79,7 @@ TEST(MeasurementStore, ValuesAndTableTextsAreTheLiveMeasurementsBitForBit)
             const int k = i % int(std::size(edges));
             device.Set_pressure_U16_raw(i < 2 * int(std::size(edges)) ? edges[k] : word(random));
             device.Set_temperature_U16_raw(i < int(std::size(edges)) ? edges[k] : word(random));
-            const session::Measurement m = TMeasThread::taken(device);
+            const session::Measurement m = run_cycle::taken(device);
             const TMeasurementTableModel::Format format{start.toMSecsSinceEpoch(), i % 2 == 0, digits(random),
                                                         digits(random)};
             model.append({m.pressure_raw, m.temperature_raw, m.range_min, m.range_max, m.address},

@@ -38,6 +38,13 @@ struct Params {
     QString password;
     int timeoutSeconds = 30;
     bool requireTls = false;
+
+    bool operator==(const Params &o) const
+    {
+        return type == o.type && host == o.host && port == o.port && database == o.database && user == o.user &&
+               password == o.password && timeoutSeconds == o.timeoutSeconds && requireTls == o.requireTls;
+    }
+    bool operator!=(const Params &o) const { return !(*this == o); }
 };
 
 struct Outcome {

@@ -189,11 +189,17 @@ TFormGeometry TIniHandler::readGeometry(const QString &className) const
 
 void TIniHandler::writeGeometry(const QString &className, const TFormGeometry &g)
 {
-    if (g.state == 0) {
-        writeInteger(GeometrySection, className + QStringLiteral("_left"), g.left);
-        writeInteger(GeometrySection, className + QStringLiteral("_top"), g.top);
-        writeInteger(GeometrySection, className + QStringLiteral("_width"), g.width);
-        writeInteger(GeometrySection, className + QStringLiteral("_height"), g.height);
-    }
+    if (g.state == 0)
+        writeNormalGeometry(className, g);
+    else
+        writeInteger(GeometrySection, className + QStringLiteral("_state"), g.state);
+}
+
+void TIniHandler::writeNormalGeometry(const QString &className, const TFormGeometry &g)
+{
+    writeInteger(GeometrySection, className + QStringLiteral("_left"), g.left);
+    writeInteger(GeometrySection, className + QStringLiteral("_top"), g.top);
+    writeInteger(GeometrySection, className + QStringLiteral("_width"), g.width);
+    writeInteger(GeometrySection, className + QStringLiteral("_height"), g.height);
     writeInteger(GeometrySection, className + QStringLiteral("_state"), g.state);
 }

@@ -173,9 +173,12 @@ public:
     TFormGeometry readGeometry(const QString &className) const;
     // Position and size only in normal state; the state always.
     void writeGeometry(const QString &className, const TFormGeometry &geometry);
+    // Position and size as those of the normal state, whatever the state, and the state.
+    void writeNormalGeometry(const QString &className, const TFormGeometry &geometry);
     // The same for a window (defined with the windows, which link the widget library).
     // Sizes are outer sizes: a window whose frame is not known yet gets its size put right once
-    // the frame is known, and until then that wanted size is what saveForm stores.
+    // the frame is known, and until then that wanted size is what saveForm stores. A maximised
+    // window stores its normal geometry where its normal frame is known.
     void saveForm(QWidget *form);
     // Under the keys of `className`, for a window whose final class is no longer known.
     void saveForm(QWidget *form, const QString &className);

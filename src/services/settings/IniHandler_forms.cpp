@@ -3,9 +3,11 @@
 // the window is on the screen, so the outer size of a window restored before that is not known
 // yet: the frame is then taken from a framed window already shown, and the size is put right
 // once the window's own frame is known. Saving writes what was asked for while that is pending.
+// A maximised or minimised window stores its normal geometry, with the frame it has when normal.
 #include "services/settings/IniHandler.h"
 
 #include "services/settings/form_bounds.h"
+#include "services/settings/form_frame.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -57,39 +59,45 @@ bool frameless(const QWidget &form)
 }
 
 // The frame around the client area, where the window system has told it.
-std::optional<QSize> knownFrame(const QWidget &form)
+std::optional<QMargins> knownFrame(const QWidget &form)
 {
     if (frameless(form))
-        return QSize(0, 0);
+        return QMargins();
     if (!form.testAttribute(Qt::WA_WState_Created) || !form.isVisible())
         return std::nullopt;
-    const QSize frame = form.frameGeometry().size() - form.geometry().size();
-    if (frame.isNull())
+    const QRect outer = form.frameGeometry();
+    const QRect client = form.geometry();
+    if (outer.size() == client.size())
         return std::nullopt;
-    return frame;
+    return QMargins(client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+                    outer.bottom() - client.bottom());
 }
 
 // The frame of a framed window on the screen, the likeliest frame of a window yet to be shown.
-QSize likelyFrame(const QWidget &form)
+QMargins likelyFrame(const QWidget &form)
 {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w != &form && w->windowType() == form.windowType())
-            if (const auto frame = knownFrame(*w); frame && !frame->isNull() && frame->isValid())
+            if (const auto frame = knownFrame(*w); frame && !frame->isNull())
                 return *frame;
-    return QSize(0, 0);
+    return QMargins();
 }
 
-// Puts a window to its wanted outer rectangle once its frame is known. A window restored
-// maximised keeps waiting until it is put back to normal, which is when that size shows.
-class PendingOuter : public QObject
+// Follows a window's events: puts it to its wanted outer rectangle once its frame is known, and
+// keeps its normal frame, for storing its normal geometry while it is maximised.
+class FrameWatch : public QObject
 {
 public:
-    PendingOuter(QWidget *form, const QRect &outer) : QObject(form), fForm(form), fOuter(outer)
+    explicit FrameWatch(QWidget *form) : QObject(form), fForm(form)
     {
-        setObjectName(QStringLiteral("pending_outer_geometry"));
+        setObjectName(QStringLiteral("form_frame_watch"));
+        // A window system that never tells a frame gets its time, then is taken to put none.
+        fWait.setSingleShot(true);
+        fWait.setInterval(FrameWaitMs);
+        connect(&fWait, &QTimer::timeout, this, [this] { see(form_frame::Event::Waited); });
         form->installEventFilter(this);
     }
-    const QRect &outer() const { return fOuter; }
+    form_frame::Tracker &tracker() { return fTracker; }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -97,77 +105,80 @@ public:
             return false;
         switch (event->type()) {
         case QEvent::Show:
+            fWait.start();
+            see(form_frame::Event::Shown);
+            break;
         case QEvent::WindowStateChange:
-            if (stateOf(*fForm) == 0)
-                giveUpLater();
-            settle();
+            fWait.start();
+            see(form_frame::Event::StateChanged);
             break;
         case QEvent::Move:
         case QEvent::Resize:
-            settle();
+            see(form_frame::Event::Placed);
             break;
         default:
+            if (fTracker.settling())
+                see(form_frame::Event::Other);
             break;
         }
         return false;
     }
 
 private:
-    // A window system that never tells a frame has none.
-    void giveUpLater()
+    void see(form_frame::Event event)
     {
-        QTimer::singleShot(FrameWaitMs, this, [this] {
-            if (stateOf(*fForm) == 0)
-                deleteLater();
-        });
-    }
-    void settle()
-    {
-        const auto frame = knownFrame(*fForm);
-        if (!frame || stateOf(*fForm) != 0)
+        const auto placement = fTracker.seen({event, stateOf(*fForm) == 0, knownFrame(*fForm)});
+        if (!placement)
             return;
-        fForm->removeEventFilter(this);
-        fForm->resize(fOuter.size() - *frame);
-        fForm->move(fOuter.topLeft());
-        deleteLater();
+        // Not amid an event such as a paint that knows nothing of it.
+        if (event == form_frame::Event::Other)
+            QTimer::singleShot(0, this, [this, put = *placement] { place(put); });
+        else
+            place(*placement);
+    }
+    void place(const form_frame::Placement &placement)
+    {
+        fForm->resize(placement.clientSize);
+        fForm->move(placement.outerTopLeft);
     }
 
     QWidget *fForm;
-    QRect fOuter;
+    form_frame::Tracker fTracker;
+    QTimer fWait;
 };
 
-template <typename Child>
-Child *childNamed(const QWidget *form, const char *name)
+FrameWatch *watchOf(const QWidget *form)
 {
     for (QObject *child : form->children())
-        if (child->objectName() == QLatin1String(name))
-            if (auto *found = dynamic_cast<Child *>(child))
-                return found;
+        if (child->objectName() == QLatin1String("form_frame_watch"))
+            if (auto *watch = dynamic_cast<FrameWatch *>(child))
+                return watch;
     return nullptr;
 }
 
-PendingOuter *pendingOf(const QWidget *form)
+FrameWatch &watch(QWidget *form)
 {
-    return childNamed<PendingOuter>(form, "pending_outer_geometry");
+    if (FrameWatch *existing = watchOf(form))
+        return *existing;
+    return *new FrameWatch(form); // owned by the window
 }
 
-// The outer rectangle of a window as far as it is known: a size still waiting for the frame
-// counts as given.
-QRect outerOf(const QWidget &form)
+// The outer rectangle of a window in its normal state as far as it is known: a size still
+// waiting for the frame counts as given.
+std::optional<QRect> normalOuterOf(const QWidget &form)
 {
-    if (const PendingOuter *pending = pendingOf(&form))
-        return pending->outer();
-    return form.frameGeometry();
+    const bool normal = stateOf(form) == 0;
+    if (FrameWatch *existing = watchOf(&form))
+        return existing->tracker().normalOuter(normal, form.frameGeometry(), form.normalGeometry());
+    return normal ? std::optional<QRect>(form.frameGeometry()) : std::nullopt;
 }
 
 void applyOuter(QWidget *form, const QRect &outer)
 {
-    delete pendingOf(form);
     const auto frame = knownFrame(*form);
-    form->resize(outer.size() - (frame ? *frame : likelyFrame(*form)));
+    form->resize(outer.marginsRemoved(frame ? *frame : likelyFrame(*form)).size());
     form->move(outer.topLeft());
-    if (!frame)
-        new PendingOuter(form, outer); // owned by the window
+    watch(form).tracker().want(frame ? std::nullopt : std::optional<QRect>(outer));
 }
 
 } // namespace
@@ -179,15 +190,19 @@ void TIniHandler::saveForm(QWidget *form)
 
 void TIniHandler::saveForm(QWidget *form, const QString &className)
 {
-    const QRect outer = outerOf(*form);
-    writeGeometry(className, {outer.x(), outer.y(), outer.width(), outer.height(), stateOf(*form)});
+    const int state = stateOf(*form);
+    if (const auto outer = normalOuterOf(*form))
+        writeNormalGeometry(className, {outer->x(), outer->y(), outer->width(), outer->height(), state});
+    else
+        writeGeometry(className, {-1, -1, -1, -1, state});
 }
 
 void TIniHandler::loadForm(QWidget *form)
 {
     const TFormGeometry g = readGeometry(QString::fromLatin1(form->metaObject()->className()));
+    watch(form); // from the start, to learn the normal frame
     if (g.left != -1 || g.top != -1 || g.width != -1 || g.height != -1) {
-        const QRect outer = outerOf(*form);
+        const QRect outer = normalOuterOf(*form).value_or(form->frameGeometry());
         // What the file holds may lie off every screen or exceed them all.
         const QRect target = form_bounds::placed(g.left != -1 ? g.left : outer.left(), g.top != -1 ? g.top : outer.top(),
                                                  g.width != -1 ? g.width : outer.width(),

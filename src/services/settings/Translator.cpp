@@ -1,6 +1,7 @@
 #include "services/settings/Translator.h"
 
 #include "services/utils/UniCodeFile.h"
+#include "services/utils/locale_texts.h"
 #include "services/utils/resource_dir.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,7 @@ std::optional<QString> TTranslator::valueOf(const QList<Entry> &entries, const Q
 }
 
 TTranslator::TTranslator(const QString &dir, MissingKeySink missingKeySink)
-    : fDir(dir), fMissingKey(std::move(missingKeySink))
+    : fDir(dir), fLocale(locale_texts::language_locale(QStringLiteral("en"))), fMissingKey(std::move(missingKeySink))
 {
     listLanguages();
 }
@@ -98,6 +99,9 @@ void TTranslator::Set_Language(const QString &fileName)
     const auto it = fIndex.constFind(lookupKey(QString::fromLatin1(LanguageNameKey)));
     if (it != fIndex.constEnd())
         fLanguageName = *it;
+    // Looked up quietly: a language without it is English, the source language.
+    fLocale = locale_texts::language_locale(
+        fIndex.value(lookupKey(QStringLiteral("qt_language")), QStringLiteral("en")));
     if (this == instance().get())
         followToolkit();
 }

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QPair>
 #include <QString>
 #include <functional>
@@ -37,6 +38,8 @@ public:
     void Set_Language(const QString &fileName);
     // The display name of the loaded language.
     const QString &Get_Language() const { return fLanguageName; }
+    // The locale whose month and day names dates take in the loaded language.
+    const QLocale &locale() const { return fLocale; }
 
     const QList<Language> &getLanguages() const { return fLanguages; }
     // The entries of a file in the language folder, in file order; none when it is missing.
@@ -62,6 +65,7 @@ private:
     QList<Entry> fDictionary;
     QHash<QString, QString> fIndex; // folded key -> value of its first occurrence
     QString fLanguageName;
+    QLocale fLocale;
     QList<Language> fLanguages;
     MissingKeySink fMissingKey;
     std::unique_ptr<QTranslator> fToolkit; // installed while a language other than English is loaded

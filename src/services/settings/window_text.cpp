@@ -9,4 +9,9 @@ QString tr_(const char *key, const char *defaultText)
     return TTranslator::getInstance()->translate(QString::fromLatin1(key), QString::fromUtf8(defaultText));
 }
 
+QLocale locale()
+{
+    return TTranslator::getInstance()->locale();
+}
+
 } // namespace window_text

@@ -2,6 +2,7 @@
 // window takes its captions from here in its own translateCaptions(). Main thread only.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <functional>
 
@@ -12,5 +13,7 @@ using Translate = std::function<QString(const char *key, const char *defaultText
 
 // The translator's text for `key`, or `defaultText` (UTF-8) when the language has none.
 QString tr_(const char *key, const char *defaultText);
+// The locale whose month and day names the windows' dates take.
+QLocale locale();
 
 } // namespace window_text

@@ -150,8 +150,10 @@ void TMonitorView::translateCaptions()
         else if (auto *button = qobject_cast<QAbstractButton *>(c.target))
             button->setText(text);
     }
+    // The chart shows the recorded run; the numbers, bars and gauge go on with the live transmitter.
     if (!fRunCaption.isEmpty())
-        ui->monitor_Group->setTitle(ui->monitor_Group->title() + QStringLiteral(" – ") + fRunCaption);
+        ui->monitor_Group->setTitle(ui->monitor_Group->title() + QStringLiteral(" – ") + fRunCaption + u' ' +
+                                    tr_("runs_open_live", "in the chart; numbers, bars and gauge: live"));
     ui->pressure_bar->SetCaption(tr_("pressure_display_group", "Pressure [bar]"));
     ui->thermometer->SetCaption(tr_("temperature_display_group", "Temperature [°C]"));
     ui->table_btn->setText(tr_("table", "Table"));
